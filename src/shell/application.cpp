@@ -1,0 +1,97 @@
+#include "shell/application.h"
+
+#include "support/errors.h"
+#include "support/messages.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QMessageBox::Icon iconOf(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Information: return QMessageBox::Information;
+    case MessageKind::Warning: return QMessageBox::Warning;
+    case MessageKind::Error: return QMessageBox::Critical;
+    case MessageKind::Confirmation: return QMessageBox::Question;
+    case MessageKind::Plain: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString titleOf(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Information: return QStringLiteral("Information");
+    case MessageKind::Warning: return QStringLiteral("Warning");
+    case MessageKind::Error: return QStringLiteral("Error");
+    case MessageKind::Confirmation: return QStringLiteral("Confirm");
+    case MessageKind::Plain: break;
+    }
+    return QStringLiteral("Vantrix");
+}
+
+struct ButtonMap
+{
+    MessageButton ours;
+    QMessageBox::StandardButton theirs;
+};
+
+constexpr ButtonMap kButtons[] = {
+    {mbYes, QMessageBox::Yes},       {mbNo, QMessageBox::No},
+    {mbOK, QMessageBox::Ok},         {mbCancel, QMessageBox::Cancel},
+    {mbAbort, QMessageBox::Abort},   {mbRetry, QMessageBox::Retry},
+    {mbIgnore, QMessageBox::Ignore}, {mbAll, QMessageBox::YesToAll},
+    {mbYesToAll, QMessageBox::YesToAll}, {mbNoToAll, QMessageBox::NoToAll},
+};
+
+MessageButton messageBoxHandler(const MessageRequest &request)
+{
+    QMessageBox box(iconOf(request.kind), titleOf(request.kind), request.text);
+    QMessageBox::StandardButtons buttons;
+    for (const ButtonMap &map : kButtons)
+        if (request.buttons & map.ours)
+            buttons |= map.theirs;
+    box.setStandardButtons(buttons);
+    for (const ButtonMap &map : kButtons)
+        if (request.defaultButton == map.ours)
+            box.setDefaultButton(map.theirs);
+    const auto answer = QMessageBox::StandardButton(box.exec());
+    for (const ButtonMap &map : kButtons)
+        if (answer == map.theirs && (request.buttons & map.ours))
+            return map.ours;
+    // Closed with Escape or the window's close button.
+    if (request.buttons & mbCancel)
+        return mbCancel;
+    if (request.buttons & mbNo)
+        return mbNo;
+    return request.defaultButton;
+}
+
+} // namespace
+
+VantrixApplication::VantrixApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("vantrix"));
+    setApplicationDisplayName(QStringLiteral("Vantrix"));
+    setOrganizationName(QStringLiteral("vantrix"));
+    SetMessageHandler(messageBoxHandler);
+}
+
+bool VantrixApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const EVantrixError &error) {
+        ShowErrorBox(error.message());
+    } catch (const std::exception &error) {
+        ShowErrorBox(QString::fromLocal8Bit(error.what()));
+    }
+    return false;
+}
+
+void ShowErrorBox(const QString &text)
+{
+    MessageDlg(text, MessageKind::Error, mbOK);
+}

@@ -1,0 +1,15 @@
+#include "shell/application.h"
+#include "shell/mainwindow.h"
+
+#include <QFileInfo>
+
+int main(int argc, char **argv)
+{
+    VantrixApplication app(argc, argv);
+    TVantraMainForm window;
+    window.show();
+    const QStringList arguments = VantrixApplication::arguments();
+    if (arguments.size() > 1 && QFileInfo::exists(arguments.at(1)))
+        window.OpenProjectFile(arguments.at(1));
+    return app.exec();
+}

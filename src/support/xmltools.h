@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <pugixml.hpp>
+
+/// A node of an XML document. Handles stay valid while the node is in its document.
+using TXMLNode = pugi::xml_node;
+
+/// An XML document worked on in place: loading keeps whitespace, comments, processing
+/// instructions and everything the model does not read, and saving writes them back unchanged.
+class TXMLDocument
+{
+public:
+    TXMLDocument();
+    TXMLDocument(const TXMLDocument &) = delete;
+    TXMLDocument &operator=(const TXMLDocument &) = delete;
+
+    /// Loads a whole file (UTF-8, or UTF-16 / byte-order mark detected); throws EFileError
+    /// naming the file and the problem. Remembers the file name.
+    void LoadFromFile(const QString &fileName);
+    /// Loads from bytes; throws EFileError naming sourceName and the problem.
+    void LoadFromText(const QByteArray &text, const QString &sourceName = QString());
+    /// Writes the tree atomically as UTF-8; throws EFileError on failure.
+    void SaveToFile(const QString &fileName) const;
+    QByteArray SaveToText() const;
+
+    QString FileName() const { return m_fileName; }
+    void SetFileName(const QString &fileName) { m_fileName = fileName; }
+    /// Sets the encoding named in the declaration, adding a declaration when there is none.
+    void SetEncoding(const QString &encoding);
+    void SetVersion(const QString &version);
+
+    TXMLNode DocumentElement() const;
+    /// Replaces any root by a new empty element of that name (new documents).
+    TXMLNode CreateDocumentElement(const char *tag);
+
+    pugi::xml_document &Document() { return m_document; }
+    const pugi::xml_document &Document() const { return m_document; }
+
+private:
+    pugi::xml_document m_document;
+    QString m_fileName;
+};
+
+// Node operations. Only element nodes count as children; whitespace and comments between them
+// are kept in the document but never seen as children.
+
+QString NodeName(TXMLNode node);
+/// The name without a namespace prefix.
+QString LocalName(TXMLNode node);
+bool HasAttribute(TXMLNode node, const char *name);
+/// Sets (overwrites) an attribute, always as text.
+void SetAttribute(TXMLNode node, const char *name, const QString &value);
+/// The text content of an element.
+QString NodeText(TXMLNode node);
+/// Replaces the text content of an element.
+void SetNodeText(TXMLNode node, const QString &text);
+/// Appends a new empty element as the last child.
+TXMLNode AddChild(TXMLNode node, const char *tag);
+/// The first child element with that name, or an empty handle.
+TXMLNode FindNode(TXMLNode node, const char *name);
+int ChildCount(TXMLNode node);
+TXMLNode ChildAt(TXMLNode node, int index);
+/// Index of a child element, -1 when it is not a child.
+int ChildIndex(TXMLNode node, TXMLNode child);
+bool RemoveChild(TXMLNode node, TXMLNode child);
+/// Removes every child (elements, text, comments).
+void ClearChildren(TXMLNode node);
+/// Moves child before the element now at index (appends when index >= count).
+void InsertChild(TXMLNode node, int index, TXMLNode child);
+
+/// The last child element with that tag whose attribute equals value exactly; empty when none.
+TXMLNode FindChildByAttribute(TXMLNode node, const char *tag, const char *attribute, const QString &value);
+/// The first child with that name, appended when there is none.
+TXMLNode FindOrAddChild(TXMLNode node, const char *name);
+/// The child of that tag and Name (last match), appended with that Name when there is none.
+TXMLNode FindOrAddNamedChild(TXMLNode node, const char *tag, const QString &name);
+/// The attribute's value; empty when missing.
+QString ReadAttributeText(TXMLNode node, const char *attribute);
+/// Exchanges the places of two children found by attribute; false when either is missing.
+bool SwapNamedChildren(TXMLNode node, const char *tag, const char *attribute,
+                       const QString &firstValue, const QString &secondValue);

@@ -1,0 +1,27 @@
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+QString TestDataPath(const QString &name)
+{
+    return QStringLiteral(VANTRIX_TEST_DATA "/") + name;
+}
+
+QByteArray ReadWholeFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QString MakeTempFolder(const QString &name)
+{
+    const QString root = qEnvironmentVariable("VANTRIX_TEST_TMP");
+    QDir dir(root + QLatin1Char('/') + name);
+    dir.removeRecursively();
+    QDir().mkpath(dir.path());
+    return dir.path();
+}
