@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 BUILD_DIR="${VANTRIX_BUILD_DIR:-build}"
-exec "$BUILD_DIR/src/shell/vantrix" examples/refinery.vtlx
+exec "$BUILD_DIR/src/shell/vantrix" examples/plant.vtlx
