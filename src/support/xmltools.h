@@ -3,12 +3,21 @@
 #include <QByteArray>
 #include <QString>
 #include <pugixml.hpp>
+#include <vector>
 
 /// A node of an XML document. Handles stay valid while the node is in its document.
 using TXMLNode = pugi::xml_node;
 
 /// An XML document worked on in place: loading keeps whitespace, comments, processing
 /// instructions and everything the model does not read, and saving writes them back unchanged.
+///
+/// Fidelity: a document saved here, loaded and saved again gives identical bytes. Loading any
+/// well-formed file and saving it changes only what the tree cannot hold: a byte-order mark is
+/// dropped, the output is UTF-8, character and predefined entity references are written in their
+/// canonical form (&amp; &lt; &gt; &quot; and the characters themselves otherwise), attribute values
+/// take double quotes, blanks inside tags are normalised and an element without content is
+/// written "<a/>". Line ends (CR LF or LF) and whitespace between and around elements, including
+/// that before and after the root, are kept as they are; NodeText reports CR LF and CR as LF.
 class TXMLDocument
 {
 public:
@@ -67,8 +76,18 @@ int ChildIndex(TXMLNode node, TXMLNode child);
 bool RemoveChild(TXMLNode node, TXMLNode child);
 /// Removes every child (elements, text, comments).
 void ClearChildren(TXMLNode node);
-/// Moves child before the element now at index (appends when index >= count).
+/// Moves child before the element now at index (appends when index >= count); the index is taken
+/// before child leaves its place, and inserting a child before itself changes nothing.
 void InsertChild(TXMLNode node, int index, TXMLNode child);
+/// The child elements in document order, for loops that would otherwise call ChildAt repeatedly.
+std::vector<TXMLNode> ChildElements(TXMLNode node);
+/// Removes the child element at index; false when there is none.
+bool RemoveChildAt(TXMLNode node, int index);
+/// Removes the first child element with that name; false when there is none.
+bool RemoveChildByName(TXMLNode node, const char *name);
+/// Puts newChild (moved from wherever it is) in the place of oldChild, which is removed; false
+/// when oldChild is not a child of node or the two are the same.
+bool ReplaceChild(TXMLNode node, TXMLNode newChild, TXMLNode oldChild);
 
 /// The last child element with that tag whose attribute equals value exactly; empty when none.
 TXMLNode FindChildByAttribute(TXMLNode node, const char *tag, const char *attribute, const QString &value);
@@ -76,8 +95,10 @@ TXMLNode FindChildByAttribute(TXMLNode node, const char *tag, const char *attrib
 TXMLNode FindOrAddChild(TXMLNode node, const char *name);
 /// The child of that tag and Name (last match), appended with that Name when there is none.
 TXMLNode FindOrAddNamedChild(TXMLNode node, const char *tag, const QString &name);
-/// The attribute's value; empty when missing.
+/// The attribute's value; empty when missing. A value that is not valid UTF-8 shows the plain
+/// message "Problem converting <attribute> from Node <node name>" and reads as empty.
 QString ReadAttributeText(TXMLNode node, const char *attribute);
-/// Exchanges the places of two children found by attribute; false when either is missing.
+/// Exchanges the places of two children found by attribute (FindChildByAttribute); false when
+/// either is missing or both values find the same child. Whitespace between them stays in place.
 bool SwapNamedChildren(TXMLNode node, const char *tag, const char *attribute,
                        const QString &firstValue, const QString &secondValue);

@@ -1,0 +1,469 @@
+#include "support/xmltools.h"
+
+#include "support/environment.h"
+#include "support/errors.h"
+#include "support/messages.h"
+
+#include <QFile>
+#include <cstring>
+
+namespace {
+// Everything the file holds becomes a node: whitespace-only text, comments, processing
+// instructions, the doctype and the declaration. parse_fragment keeps the whitespace before and
+// after the root as nodes of the document (one root is still required, checked after parsing);
+// line ends are left as they are so that a CR LF file saves as CR LF.
+constexpr unsigned kParseOptions =
+    (pugi::parse_full | pugi::parse_ws_pcdata | pugi::parse_fragment) & ~unsigned(pugi::parse_eol);
+constexpr unsigned kSaveOptions = pugi::format_raw | pugi::format_no_declaration;
+
+struct ByteArrayWriter : pugi::xml_writer
+{
+    QByteArray &out;
+    explicit ByteArrayWriter(QByteArray &target) : out(target) {}
+    void write(const void *data, size_t size) override { out.append(static_cast<const char *>(data), qsizetype(size)); }
+};
+
+QString sourceLabel(const QString &sourceName)
+{
+    return sourceName.isEmpty() ? QStringLiteral("the XML text") : QStringLiteral("the file \"%1\"").arg(sourceName);
+}
+
+/// Line and column (1-based) of a byte offset in UTF-8 text.
+QString positionText(const QByteArray &text, qsizetype offset, bool utf8)
+{
+    if (!utf8 || offset < 0 || offset > text.size())
+        return QStringLiteral("offset %1").arg(offset);
+    qsizetype line = 1;
+    qsizetype lineStart = 0;
+    for (qsizetype k = 0; k < offset; ++k) {
+        if (text[k] == '\n') {
+            ++line;
+            lineStart = k + 1;
+        }
+    }
+    return QStringLiteral("line %1, column %2 (offset %3)").arg(line).arg(offset - lineStart + 1).arg(offset);
+}
+
+bool isWhitespaceOnly(const char *text)
+{
+    for (; *text; ++text)
+        if (*text != ' ' && *text != '\t' && *text != '\r' && *text != '\n')
+            return false;
+    return true;
+}
+
+/// What makes a parsed fragment no document: no root, two roots, text or CDATA beside the root.
+QString topLevelProblem(const pugi::xml_document &document)
+{
+    int elements = 0;
+    for (pugi::xml_node child = document.first_child(); child; child = child.next_sibling()) {
+        switch (child.type()) {
+        case pugi::node_element:
+            if (++elements > 1)
+                return QStringLiteral("more than one root element");
+            break;
+        case pugi::node_pcdata:
+            if (!isWhitespaceOnly(child.value()))
+                return QStringLiteral("text outside the root element");
+            break;
+        case pugi::node_cdata:
+            return QStringLiteral("CDATA outside the root element");
+        default:
+            break;
+        }
+    }
+    return elements == 0 ? QStringLiteral("no root element") : QString();
+}
+
+bool isValidUtf8(const char *text)
+{
+    const auto *s = reinterpret_cast<const unsigned char *>(text);
+    while (*s) {
+        const unsigned char c = *s;
+        if (c < 0x80) {
+            ++s;
+            continue;
+        }
+        int extra = 0;
+        unsigned int code = 0;
+        unsigned int minimum = 0;
+        if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            code = c & 0x1F;
+            minimum = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            code = c & 0x0F;
+            minimum = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            code = c & 0x07;
+            minimum = 0x10000;
+        } else {
+            return false;
+        }
+        ++s;
+        for (int k = 0; k < extra; ++k, ++s) {
+            if ((*s & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (*s & 0x3F);
+        }
+        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+    }
+    return true;
+}
+
+/// The part of a tag after its namespace prefix.
+const char *localPart(const char *name)
+{
+    const char *colon = std::strchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+bool isElement(TXMLNode node)
+{
+    return node.type() == pugi::node_element;
+}
+
+pugi::xml_node firstElement(TXMLNode node)
+{
+    pugi::xml_node child = node.first_child();
+    while (child && !isElement(child))
+        child = child.next_sibling();
+    return child;
+}
+
+pugi::xml_node nextElement(TXMLNode node)
+{
+    pugi::xml_node child = node.next_sibling();
+    while (child && !isElement(child))
+        child = child.next_sibling();
+    return child;
+}
+
+QString fromUtf8(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+/// CR LF and lone CR as LF, as an XML processor reports line ends.
+QString normaliseLineEnds(QString text)
+{
+    if (text.contains(QLatin1Char('\r'))) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    return text;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TXMLDocument
+
+TXMLDocument::TXMLDocument() = default;
+
+void TXMLDocument::LoadFromFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("Cannot open the file \"%1\": %2").arg(fileName, file.errorString()));
+    const QByteArray contents = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EFileError(QStringLiteral("Cannot read the file \"%1\": %2").arg(fileName, file.errorString()));
+    LoadFromText(contents, fileName);
+    m_fileName = fileName;
+}
+
+void TXMLDocument::LoadFromText(const QByteArray &text, const QString &sourceName)
+{
+    pugi::xml_document parsed;
+    const pugi::xml_parse_result result =
+        parsed.load_buffer(text.constData(), size_t(text.size()), kParseOptions, pugi::encoding_auto);
+    if (!result) {
+        throw EFileError(QStringLiteral("Cannot read %1 as XML: %2 at %3")
+                             .arg(sourceLabel(sourceName), QString::fromLatin1(result.description()),
+                                  positionText(text, qsizetype(result.offset), result.encoding == pugi::encoding_utf8)));
+    }
+    const QString problem = topLevelProblem(parsed);
+    if (!problem.isEmpty())
+        throw EFileError(QStringLiteral("Cannot read %1 as XML: %2").arg(sourceLabel(sourceName), problem));
+    m_document = std::move(parsed);
+}
+
+QByteArray TXMLDocument::SaveToText() const
+{
+    QByteArray out;
+    ByteArrayWriter writer(out);
+    m_document.save(writer, "", kSaveOptions, pugi::encoding_utf8);
+    return out;
+}
+
+void TXMLDocument::SaveToFile(const QString &fileName) const
+{
+    QString error;
+    if (!WriteFileAtomically(fileName, SaveToText(), &error))
+        throw EFileError(QStringLiteral("Cannot write the file \"%1\": %2").arg(fileName, error));
+}
+
+namespace {
+pugi::xml_node declarationOf(pugi::xml_document &document)
+{
+    for (pugi::xml_node child = document.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_declaration)
+            return child;
+    return {};
+}
+
+/// Puts a declaration with version="1.0" at the top, followed by a line end.
+pugi::xml_node addDeclaration(pugi::xml_document &document)
+{
+    pugi::xml_node declaration = document.prepend_child(pugi::node_declaration);
+    declaration.append_attribute("version").set_value("1.0");
+    document.insert_child_after(pugi::node_pcdata, declaration).set_value("\n");
+    return declaration;
+}
+} // namespace
+
+void TXMLDocument::SetEncoding(const QString &encoding)
+{
+    pugi::xml_node declaration = declarationOf(m_document);
+    if (!declaration)
+        declaration = addDeclaration(m_document);
+    const QByteArray value = encoding.toUtf8();
+    pugi::xml_attribute attribute = declaration.attribute("encoding");
+    if (!attribute) {
+        // encoding comes after version and before standalone
+        const pugi::xml_attribute standalone = declaration.attribute("standalone");
+        attribute = standalone ? declaration.insert_attribute_before("encoding", standalone)
+                               : declaration.append_attribute("encoding");
+    }
+    attribute.set_value(value.constData());
+}
+
+void TXMLDocument::SetVersion(const QString &version)
+{
+    pugi::xml_node declaration = declarationOf(m_document);
+    if (!declaration)
+        declaration = addDeclaration(m_document);
+    pugi::xml_attribute attribute = declaration.attribute("version");
+    if (!attribute)
+        attribute = declaration.prepend_attribute("version");
+    attribute.set_value(version.toUtf8().constData());
+}
+
+TXMLNode TXMLDocument::DocumentElement() const
+{
+    return m_document.document_element();
+}
+
+TXMLNode TXMLDocument::CreateDocumentElement(const char *tag)
+{
+    for (pugi::xml_node child = m_document.first_child(); child;) {
+        const pugi::xml_node next = child.next_sibling();
+        if (isElement(child))
+            m_document.remove_child(child);
+        child = next;
+    }
+    return m_document.append_child(tag);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Node operations
+
+QString NodeName(TXMLNode node)
+{
+    return fromUtf8(node.name());
+}
+
+QString LocalName(TXMLNode node)
+{
+    return fromUtf8(localPart(node.name()));
+}
+
+bool HasAttribute(TXMLNode node, const char *name)
+{
+    return bool(node.attribute(name));
+}
+
+void SetAttribute(TXMLNode node, const char *name, const QString &value)
+{
+    if (!node)
+        return;
+    pugi::xml_attribute attribute = node.attribute(name);
+    if (!attribute)
+        attribute = node.append_attribute(name);
+    attribute.set_value(value.toUtf8().constData());
+}
+
+QString NodeText(TXMLNode node)
+{
+    QByteArray text;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            text.append(child.value());
+    return normaliseLineEnds(QString::fromUtf8(text));
+}
+
+void SetNodeText(TXMLNode node, const QString &text)
+{
+    if (!node)
+        return;
+    node.remove_children();
+    // No child at all for the empty text, so that "<a/>" reads and writes back the same.
+    if (!text.isEmpty())
+        node.append_child(pugi::node_pcdata).set_value(text.toUtf8().constData());
+}
+
+TXMLNode AddChild(TXMLNode node, const char *tag)
+{
+    return node.append_child(tag);
+}
+
+TXMLNode FindNode(TXMLNode node, const char *name)
+{
+    for (pugi::xml_node child = firstElement(node); child; child = nextElement(child))
+        if (std::strcmp(child.name(), name) == 0)
+            return child;
+    return {};
+}
+
+int ChildCount(TXMLNode node)
+{
+    int count = 0;
+    for (pugi::xml_node child = firstElement(node); child; child = nextElement(child))
+        ++count;
+    return count;
+}
+
+TXMLNode ChildAt(TXMLNode node, int index)
+{
+    if (index < 0)
+        return {};
+    pugi::xml_node child = firstElement(node);
+    for (int k = 0; child && k < index; ++k)
+        child = nextElement(child);
+    return child;
+}
+
+int ChildIndex(TXMLNode node, TXMLNode child)
+{
+    if (!child || child.parent() != node)
+        return -1;
+    int index = 0;
+    for (pugi::xml_node current = firstElement(node); current; current = nextElement(current), ++index)
+        if (current == child)
+            return index;
+    return -1;
+}
+
+bool RemoveChild(TXMLNode node, TXMLNode child)
+{
+    if (!node || !child || child.parent() != node)
+        return false;
+    return node.remove_child(child);
+}
+
+void ClearChildren(TXMLNode node)
+{
+    node.remove_children();
+}
+
+void InsertChild(TXMLNode node, int index, TXMLNode child)
+{
+    if (!node || !child)
+        return;
+    const pugi::xml_node target = ChildAt(node, index);
+    if (!target)
+        node.append_move(child);
+    else if (target != child)
+        node.insert_move_before(child, target);
+}
+
+std::vector<TXMLNode> ChildElements(TXMLNode node)
+{
+    std::vector<TXMLNode> children;
+    for (pugi::xml_node child = firstElement(node); child; child = nextElement(child))
+        children.push_back(child);
+    return children;
+}
+
+bool RemoveChildAt(TXMLNode node, int index)
+{
+    const pugi::xml_node child = ChildAt(node, index);
+    return child && node.remove_child(child);
+}
+
+bool RemoveChildByName(TXMLNode node, const char *name)
+{
+    const pugi::xml_node child = FindNode(node, name);
+    return child && node.remove_child(child);
+}
+
+bool ReplaceChild(TXMLNode node, TXMLNode newChild, TXMLNode oldChild)
+{
+    if (!node || !newChild || !oldChild || oldChild.parent() != node || newChild == oldChild)
+        return false;
+    if (!node.insert_move_before(newChild, oldChild))
+        return false;
+    return node.remove_child(oldChild);
+}
+
+TXMLNode FindChildByAttribute(TXMLNode node, const char *tag, const char *attribute, const QString &value)
+{
+    const QByteArray wanted = value.toUtf8();
+    pugi::xml_node found;
+    for (pugi::xml_node child = firstElement(node); child; child = nextElement(child)) {
+        if (std::strcmp(localPart(child.name()), tag) != 0)
+            continue;
+        const pugi::xml_attribute candidate = child.attribute(attribute);
+        if (candidate && std::strcmp(candidate.value(), wanted.constData()) == 0)
+            found = child;
+    }
+    return found;
+}
+
+TXMLNode FindOrAddChild(TXMLNode node, const char *name)
+{
+    const pugi::xml_node child = FindNode(node, name);
+    return child ? child : node.append_child(name);
+}
+
+TXMLNode FindOrAddNamedChild(TXMLNode node, const char *tag, const QString &name)
+{
+    pugi::xml_node child = FindChildByAttribute(node, tag, "Name", name);
+    if (!child) {
+        child = node.append_child(tag);
+        SetAttribute(child, "Name", name);
+    }
+    return child;
+}
+
+QString ReadAttributeText(TXMLNode node, const char *attribute)
+{
+    const pugi::xml_attribute found = node.attribute(attribute);
+    if (!found)
+        return QString();
+    if (!isValidUtf8(found.value())) {
+        ShowMessage(QStringLiteral("Problem converting ") + QString::fromLatin1(attribute)
+                    + QStringLiteral(" from Node ") + NodeName(node));
+        return QString();
+    }
+    return fromUtf8(found.value());
+}
+
+bool SwapNamedChildren(TXMLNode node, const char *tag, const char *attribute, const QString &firstValue,
+                       const QString &secondValue)
+{
+    const pugi::xml_node a = FindChildByAttribute(node, tag, attribute, secondValue);
+    const pugi::xml_node b = FindChildByAttribute(node, tag, attribute, firstValue);
+    if (!a || !b || a == b)
+        return false;
+    // A placeholder keeps A's place, so the whitespace around both stays where it was.
+    pugi::xml_node placeholder = node.insert_child_before(pugi::node_pcdata, a);
+    if (!placeholder)
+        return false;
+    const bool moved = node.insert_move_before(a, b) && node.insert_move_before(b, placeholder);
+    node.remove_child(placeholder);
+    return moved;
+}
