@@ -1,0 +1,597 @@
+#include "model/elements.h"
+
+#include "graphics/graphicsoptions.h"
+#include "support/errors.h"
+#include "support/fileformat.h"
+#include "support/messages.h"
+#include "support/strlib.h"
+
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+/// A required integer attribute; missing or unreadable abandons the reading.
+int readRequiredInt(TXMLNode node, const char *attribute)
+{
+    const QString where = QStringLiteral("attribute \"%1\" of \"%2\"")
+                              .arg(QString::fromUtf8(attribute), NodeName(node));
+    if (!HasAttribute(node, attribute))
+        throw EConvertError(QStringLiteral("The %1 is missing").arg(where));
+    try {
+        return StrToIntFile(ReadAttributeText(node, attribute));
+    } catch (const EConvertError &error) {
+        throw EConvertError(QStringLiteral("%1 (%2)").arg(error.message(), where));
+    }
+}
+
+void setIntAttribute(TXMLNode node, const char *attribute, int value)
+{
+    SetAttribute(node, attribute, QString::number(value));
+}
+
+bool localNameIs(const char *name, const char *tag)
+{
+    const char *colon = std::strrchr(name, ':');
+    return std::strcmp(colon ? colon + 1 : name, tag) == 0;
+}
+
+char16_t asciiUpper(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c;
+}
+
+bool equalsAsciiFolded(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (asciiUpper(a[i].unicode()) != asciiUpper(b[i].unicode()))
+            return false;
+    return true;
+}
+
+} // namespace
+
+// ---- TPosition
+
+void TPosition::Assign(const TPosition &position)
+{
+    FPosNo = position.FPosNo;
+    FPosMe = position.FPosMe;
+    FDirection = position.FDirection;
+}
+
+int TPosition::X() const
+{
+    return ShowMeasuresInGraph ? FPosMe.x() : FPosNo.x();
+}
+
+int TPosition::Y() const
+{
+    return ShowMeasuresInGraph ? FPosMe.y() : FPosNo.y();
+}
+
+QPoint TPosition::Pos() const
+{
+    return ShowMeasuresInGraph ? FPosMe : FPosNo;
+}
+
+void TPosition::SetX(int value)
+{
+    if (ShowMeasuresInGraph) {
+        FPosMe.setX(value);
+        FPosNo.setX(std::min(FPosNo.x(), value));
+    } else {
+        FPosNo.setX(value);
+        FPosMe.setX(std::max(FPosMe.x(), value));
+    }
+}
+
+void TPosition::SetY(int value)
+{
+    if (ShowMeasuresInGraph) {
+        FPosMe.setY(value);
+        FPosNo.setY(std::min(FPosNo.y(), value));
+    } else {
+        FPosNo.setY(value);
+        FPosMe.setY(std::max(FPosMe.y(), value));
+    }
+}
+
+void TPosition::SetPos(const QPoint &value)
+{
+    SetX(value.x());
+    SetY(value.y());
+}
+
+// ---- TAbsPosition
+
+void TAbsPosition::ReadXML(TXMLNode node)
+{
+    if (!node)
+        return;
+    XNode = node;
+    const int x = readRequiredInt(node, "X");
+    const int y = readRequiredInt(node, "Y");
+    const int xm = HasAttribute(node, "XM") ? readRequiredInt(node, "XM") : x;
+    const int ym = HasAttribute(node, "YM") ? readRequiredInt(node, "YM") : y;
+    FPosNo = QPoint(x, y);
+    FPosMe = QPoint(xm, ym);
+}
+
+void TAbsPosition::WriteXML(TXMLNode elementNode)
+{
+    if (!elementNode)
+        return;
+    XNode = FindOrAddChild(elementNode, "AbsPos");
+    setIntAttribute(XNode, "X", FPosNo.x());
+    setIntAttribute(XNode, "Y", FPosNo.y());
+    setIntAttribute(XNode, "XM", FPosMe.x());
+    setIntAttribute(XNode, "YM", FPosMe.y());
+}
+
+bool TAbsPosition::WithinRange(const TPosition &otherPos, int distance) const
+{
+    // 64-bit so that far-apart points cannot overflow into "close".
+    const qint64 dx = qint64(X()) - otherPos.X();
+    const qint64 dy = qint64(Y()) - otherPos.Y();
+    return std::llabs(dx) < distance && std::llabs(dy) < distance;
+}
+
+// ---- TBarrierGraphSize
+
+void TBarrierGraphSize::ReadXML(TXMLNode node)
+{
+    if (!node)
+        return;
+    XNode = node;
+    const int left = readRequiredInt(node, "UpperLeftX");
+    const int top = readRequiredInt(node, "UpperLeftY");
+    const int right = readRequiredInt(node, "LowerRightX");
+    const int bottom = readRequiredInt(node, "LowerRightY");
+    FUpperLeft = QPoint(left, top);
+    FLowerRight = QPoint(right, bottom);
+}
+
+void TBarrierGraphSize::WriteXML(TXMLNode diagramNode)
+{
+    if (!diagramNode)
+        return;
+    XNode = FindOrAddChild(diagramNode, "BarrierGraphSize");
+    setIntAttribute(XNode, "UpperLeftX", FUpperLeft.x());
+    setIntAttribute(XNode, "UpperLeftY", FUpperLeft.y());
+    setIntAttribute(XNode, "LowerRightX", FLowerRight.x());
+    setIntAttribute(XNode, "LowerRightY", FLowerRight.y());
+}
+
+// ---- TAbstractElement
+
+void TAbstractElement::SetName(const QString &name)
+{
+    if (name == PName)
+        return;
+    const QString oldName = PName;
+    PName = name;
+    if (m_owner)
+        m_owner->elementRenamed(this, oldName);
+}
+
+void TAbstractElement::DefineID()
+{
+    if (!FID.isEmpty()) {
+        MessageDlg(QStringLiteral("This element ") + PName + QStringLiteral(" already has an ID"),
+                   MessageKind::Warning, mbOK);
+        return;
+    }
+    SetNewID();
+}
+
+void TAbstractElement::SetNewID()
+{
+    // llrint rounds halves to even in the default rounding mode.
+    const qint64 tick = std::llrint(Now() * 100000.0);
+    FID = TruncateText(ToXMLName(PName), 20) + QString::number(tick);
+}
+
+void TAbstractElement::TimeStampNow()
+{
+    FTimeStamp.SetTS(Now());
+}
+
+void TAbstractElement::CopyAttributes(const TAbstractElement &source)
+{
+    SetName(source.PName);
+    FID = source.FID;
+    PDescription = source.PDescription;
+    if (FID.isEmpty())
+        DefineID();
+    FTimeStamp.Assign(source.FTimeStamp);
+}
+
+void TAbstractElement::ReadCommonXML(TXMLNode node)
+{
+    XNode = node;
+    SetName(ReadAttributeText(node, "Name"));
+    FID = ReadAttributeText(node, "ID");
+    if (FID.isEmpty())
+        DefineID();
+    if (const TXMLNode description = FindNode(node, "Description"))
+        PDescription = NodeText(description);
+    if (const TXMLNode stamp = FindNode(node, "TimeStamp"))
+        FTimeStamp.SetTS(FileTextToDateTime(ReadAttributeText(stamp, "TS")));
+    else
+        FTimeStamp.SetTS(TTimeStamp::DefaultTS);
+}
+
+void TAbstractElement::WriteCommonXML()
+{
+    if (!XNode)
+        return;
+    SetAttribute(XNode, "Name", PName);
+    SetAttribute(XNode, "ID", FID);
+    SetNodeText(FindOrAddChild(XNode, "Description"), PDescription);
+    SetAttribute(FindOrAddChild(XNode, "TimeStamp"), "TS", DateTimeToFileText(FTimeStamp.TS()));
+}
+
+TXMLNode TAbstractElement::writeOwnNode(TXMLNode parent, const char *tag)
+{
+    if (!XNode && parent)
+        XNode = FindOrAddNamedChild(parent, tag, PName);
+    WriteCommonXML();
+    return XNode;
+}
+
+// ---- TAbstractElements
+
+TAbstractElements::~TAbstractElements() = default;
+
+TAbstractElement *TAbstractElements::AddElement(std::unique_ptr<TAbstractElement> element)
+{
+    if (!element)
+        return nullptr;
+    TAbstractElement *added = element.get();
+    added->m_owner = this;
+    added->m_index = Count();
+    PList.push_back(std::move(element));
+    if (m_nameIndexValid) {
+        // Appended last, so it never displaces an earlier first match.
+        auto it = m_nameIndex.find(added->PName);
+        if (it == m_nameIndex.end())
+            m_nameIndex.insert(added->PName, NameEntry{added->m_index, 1});
+        else
+            ++it->count;
+    }
+    return added;
+}
+
+TAbstractElement *TAbstractElements::GetItem(int index) const
+{
+    if (index < 0 || index >= Count())
+        return nullptr;
+    return PList[size_t(index)].get();
+}
+
+int TAbstractElements::GetIndex(const QString &name) const
+{
+    if (!m_nameIndexValid)
+        rebuildNameIndex();
+    const auto it = m_nameIndex.constFind(name);
+    return it == m_nameIndex.constEnd() ? -1 : it->first;
+}
+
+int TAbstractElements::GetIndexOfID(const QString &id) const
+{
+    if (id.isEmpty())
+        return -1;
+    for (int i = 0; i < Count(); ++i)
+        if (PList[size_t(i)]->FID == id)
+            return i;
+    return -1;
+}
+
+int TAbstractElements::IndexOf(const TAbstractElement *element) const
+{
+    if (!element || element->m_owner != this)
+        return -1;
+    return element->m_index;
+}
+
+bool TAbstractElements::UniqueName(const TAbstractElement *element) const
+{
+    if (!element)
+        return true;
+    for (const auto &other : PList)
+        if (other.get() != element && equalsAsciiFolded(other->PName, element->PName))
+            return false;
+    return true;
+}
+
+void TAbstractElements::Remove(int index)
+{
+    if (index < 0 || index >= Count())
+        return;
+    TAbstractElement *element = PList[size_t(index)].get();
+    if (XNode && element->XNode && element->XNode.parent() == XNode)
+        RemoveChild(XNode, element->XNode);
+    element->XNode = TXMLNode();
+    element->m_owner = nullptr;
+    PList.erase(PList.begin() + index);
+    renumber(index, Count() - 1);
+    m_nameIndexValid = false;
+}
+
+void TAbstractElements::Clear()
+{
+    for (auto &element : PList)
+        element->m_owner = nullptr;
+    PList.clear();
+    m_nameIndex.clear();
+    m_nameIndexValid = true;
+}
+
+void TAbstractElements::Move(int index1, int index2)
+{
+    if (index1 == index2 || index1 < 0 || index2 < 0 || index1 >= Count() || index2 >= Count())
+        return;
+    const auto first = PList.begin();
+    if (index1 < index2)
+        std::rotate(first + index1, first + index1 + 1, first + index2 + 1);
+    else
+        std::rotate(first + index2, first + index1, first + index1 + 1);
+    renumber(std::min(index1, index2), std::max(index1, index2));
+    m_nameIndexValid = false;
+}
+
+void TAbstractElements::MoveXML(int index1, int index2, const char *nameStr)
+{
+    if (index1 == index2 || index1 < 0 || index2 < 0 || index1 >= Count() || index2 >= Count())
+        return;
+    Move(index1, index2);
+    if (!XNode)
+        return;
+    TAbstractElement *atIndex1 = GetItem(index1);
+    TAbstractElement *moved = GetItem(index2);
+    atIndex1->WriteXML(XNode);
+    moved->WriteXML(XNode);
+    if (std::abs(index1 - index2) == 1) {
+        SwapNamedChildren(XNode, nameStr, "Name", atIndex1->PName, moved->PName);
+        return;
+    }
+    // A longer move shifts every element in between; swapping two nodes would leave the
+    // section out of the collection's order, so the moved node goes next to its new neighbour.
+    const TXMLNode node = moved->XNode;
+    if (!node || node.parent() != XNode)
+        return;
+    const TAbstractElement *next = GetItem(index2 + 1);
+    const TAbstractElement *previous = GetItem(index2 - 1);
+    if (next && next->XNode && next->XNode.parent() == XNode && next->XNode != node)
+        XNode.insert_move_before(node, next->XNode);
+    else if (previous && previous->XNode && previous->XNode.parent() == XNode && previous->XNode != node)
+        XNode.insert_move_after(node, previous->XNode);
+}
+
+void TAbstractElements::WriteListToXML()
+{
+    if (!XNode)
+        return;
+    for (const auto &element : PList)
+        element->WriteXML(XNode);
+}
+
+void TAbstractElements::ReadListFromXML(TXMLNode node, TBarrierProject *project)
+{
+    XNode = node;
+}
+
+void TAbstractElements::forEachChildElement(TXMLNode node, const char *tag,
+                                            const std::function<void(TXMLNode)> &readOne)
+{
+    std::vector<TXMLNode> children;
+    for (TXMLNode child = node.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element && (!tag || localNameIs(child.name(), tag)))
+            children.push_back(child);
+    for (const TXMLNode &child : children)
+        readOne(child);
+}
+
+void TAbstractElements::elementRenamed(const TAbstractElement *element, const QString &oldName)
+{
+    if (!m_nameIndexValid)
+        return;
+    const int index = element->m_index;
+    auto old = m_nameIndex.find(oldName);
+    if (old == m_nameIndex.end()) {
+        m_nameIndexValid = false;
+        return;
+    }
+    if (old->count == 1) {
+        m_nameIndex.erase(old);
+    } else if (old->first == index) {
+        // The next holder of the old name is unknown without a scan.
+        m_nameIndexValid = false;
+        return;
+    } else {
+        --old->count;
+    }
+    auto renamed = m_nameIndex.find(element->PName);
+    if (renamed == m_nameIndex.end()) {
+        m_nameIndex.insert(element->PName, NameEntry{index, 1});
+    } else {
+        ++renamed->count;
+        renamed->first = std::min(renamed->first, index);
+    }
+}
+
+void TAbstractElements::renumber(int from, int to)
+{
+    for (int i = std::max(from, 0); i <= to && i < Count(); ++i)
+        PList[size_t(i)]->m_index = i;
+}
+
+void TAbstractElements::rebuildNameIndex() const
+{
+    m_nameIndex.clear();
+    m_nameIndex.reserve(Count());
+    for (int i = 0; i < Count(); ++i) {
+        auto it = m_nameIndex.find(PList[size_t(i)]->PName);
+        if (it == m_nameIndex.end())
+            m_nameIndex.insert(PList[size_t(i)]->PName, NameEntry{i, 1});
+        else
+            ++it->count;
+    }
+    m_nameIndexValid = true;
+}
+
+// ---- TAbstractElementsList
+
+TAbstractElement *TAbstractElementsList::Items(int index) const
+{
+    if (index < 0 || index >= Count())
+        return nullptr;
+    return FItems[size_t(index)];
+}
+
+void TAbstractElementsList::Insert(int index, TAbstractElement *element)
+{
+    index = std::clamp(index, 0, Count());
+    FItems.insert(FItems.begin() + index, element);
+}
+
+TAbstractElement *TAbstractElementsList::Extract(int index)
+{
+    if (index < 0 || index >= Count())
+        return nullptr;
+    TAbstractElement *element = FItems[size_t(index)];
+    FItems.erase(FItems.begin() + index);
+    return element;
+}
+
+int TAbstractElementsList::Remove(const TAbstractElement *element)
+{
+    const int index = IndexOf(element);
+    if (index >= 0)
+        FItems.erase(FItems.begin() + index);
+    return index;
+}
+
+int TAbstractElementsList::IndexOf(const TAbstractElement *element) const
+{
+    const auto it = std::find(FItems.begin(), FItems.end(), element);
+    return it == FItems.end() ? -1 : int(it - FItems.begin());
+}
+
+void TAbstractElementsList::CopyFrom(const TAbstractElementsList &source)
+{
+    if (&source != this)
+        FItems = source.FItems;
+}
+
+void TAbstractElementsList::RemoveDuplicates()
+{
+    QSet<const TAbstractElement *> seen;
+    seen.reserve(Count());
+    const auto kept = std::remove_if(FItems.begin(), FItems.end(), [&seen](const TAbstractElement *element) {
+        if (seen.contains(element))
+            return true;
+        seen.insert(element);
+        return false;
+    });
+    FItems.erase(kept, FItems.end());
+}
+
+int TAbstractElementsList::FGetIndex(const QString &name) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (FItems[size_t(i)] && FItems[size_t(i)]->Name() == name)
+            return i;
+    return -1;
+}
+
+void TAbstractElementsList::ReadReferencesFrom(TXMLNode node, const TAbstractElements &collection,
+                                               const QString &notFoundText)
+{
+    XNode = node;
+    if (!node)
+        return;
+    for (TXMLNode child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const QString name = ReadAttributeText(child, "Name");
+        if (TAbstractElement *element = collection.GetItem(collection.GetIndex(name)))
+            FItems.push_back(element);
+        else
+            MessageDlg(notFoundText + QLatin1Char('"') + name + QLatin1Char('"'), MessageKind::Error, mbOK);
+    }
+}
+
+void TAbstractElementsList::WriteReferencesTo(const char *referenceTag)
+{
+    if (!XNode)
+        return;
+    ClearChildren(XNode);
+    for (const TAbstractElement *element : FItems)
+        if (element)
+            SetAttribute(AddChild(XNode, referenceTag), "Name", element->Name());
+}
+
+// ---- TObjectStringList
+
+int TObjectStringList::Add(TAbstractElement *object, const QString &string)
+{
+    if (Objects.size() != size_t(Strings.size()))
+        return -1;
+    Objects.push_back(object);
+    Strings.append(string);
+    FCount = int(Objects.size());
+    return FCount;
+}
+
+int TObjectStringList::AddOnlyOnce(TAbstractElement *object, const QString &string)
+{
+    if (IndexOf(object, string) >= 0)
+        return -1;
+    return Add(object, string) < 0 ? -1 : FCount - 1;
+}
+
+int TObjectStringList::IndexOf(const TAbstractElement *object, const QString &string) const
+{
+    const int count = int(std::min(Objects.size(), size_t(Strings.size())));
+    int first = -1;
+    for (int i = 0; i < count; ++i) {
+        if (Objects[size_t(i)] != object)
+            continue;
+        if (first < 0) {
+            first = i;
+            if (string == QLatin1String("*") || Strings[i] == string)
+                return i;
+        } else if (Strings[i] == string) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+TAbstractElement *TObjectStringList::GetObject(int index) const
+{
+    if (index < 0 || index >= int(Objects.size()))
+        return nullptr;
+    return Objects[size_t(index)];
+}
+
+QString TObjectStringList::GetString(int index) const
+{
+    if (index < 0 || index >= Strings.size())
+        return QString();
+    return Strings[index];
+}
+
+void TObjectStringList::Clear()
+{
+    Objects.clear();
+    Strings.clear();
+    FCount = 0;
+}
