@@ -10,12 +10,12 @@ namespace {
 
 void printOut(const QString &text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stdout);
+    CliPrint(text);
 }
 
 void printErr(const QString &text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stderr);
+    CliPrintError(text);
 }
 
 QString generalUsage()
@@ -36,9 +36,54 @@ QString generalUsage()
 
 } // namespace
 
+void CliPrint(const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+void CliPrintError(const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+}
+
+QString CliArguments::value(const QString &name) const
+{
+    const auto found = values.find(name);
+    return found == values.end() ? QString() : found->second;
+}
+
+CliArguments ParseCliArguments(const QStringList &arguments, const QStringList &valueOptions,
+                               const QStringList &flagOptions)
+{
+    CliArguments result;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument.size() > 1 && argument.startsWith(QLatin1Char('-'))) {
+            if (valueOptions.contains(argument)) {
+                if (i + 1 >= arguments.size())
+                    throw CliUsageError{QStringLiteral("option %1 needs a value").arg(argument)};
+                result.values[argument] = arguments.at(++i);
+            } else if (flagOptions.contains(argument)) {
+                result.flags << argument;
+            } else {
+                throw CliUsageError{QStringLiteral("unknown option \"%1\"").arg(argument)};
+            }
+        } else {
+            result.positional << argument;
+        }
+    }
+    return result;
+}
+
 const std::vector<CliCommand> &CliCommands()
 {
-    static const std::vector<CliCommand> commands;
+    static const std::vector<CliCommand> commands = [] {
+        std::vector<CliCommand> list;
+        AddProjectCommands(list);
+        return list;
+    }();
     return commands;
 }
 
@@ -67,6 +112,9 @@ int RunCli(const QStringList &arguments)
         }
         try {
             return command.run(rest);
+        } catch (const CliUsageError &error) {
+            printErr(QStringLiteral("vantrix-cli %1: %2\n\n").arg(command.name, error.message) + command.usage);
+            return ExitUsage;
         } catch (const EVantrixError &error) {
             printErr(error.message() + QLatin1Char('\n'));
             return ExitFailed;

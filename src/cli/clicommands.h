@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <vector>
 
 /// Exit codes of the command-line tool.
@@ -22,3 +23,31 @@ const std::vector<CliCommand> &CliCommands();
 
 /// Runs the tool on its arguments (without the program name); returns the exit code.
 int RunCli(const QStringList &arguments);
+
+/// Wrong usage of a command: RunCli prints the message and the command's usage, exit code 2.
+struct CliUsageError
+{
+    QString message;
+};
+
+/// A command's arguments split into positional ones and options.
+struct CliArguments
+{
+    QStringList positional;
+    std::map<QString, QString> values; ///< options that take a value, e.g. -o OUT
+    QStringList flags;                 ///< options without a value, e.g. --measures
+
+    bool has(const QString &name) const { return values.count(name) || flags.contains(name); }
+    QString value(const QString &name) const;
+};
+
+/// Splits arguments; options not listed throw CliUsageError, as does a missing value.
+CliArguments ParseCliArguments(const QStringList &arguments, const QStringList &valueOptions,
+                               const QStringList &flagOptions = {});
+
+// The command groups.
+void AddProjectCommands(std::vector<CliCommand> &commands);
+
+/// Writes text to standard output / standard error in the local encoding.
+void CliPrint(const QString &text);
+void CliPrintError(const QString &text);
