@@ -140,8 +140,9 @@ bool decimalDigits(Extended value, DecimalDigits &out)
         // Fast path for values a double holds exactly (most of them): the same digits, quicker.
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, asDouble, std::chars_format::scientific,
                                           kMaxDigits - 1);
-        if (result.ec != std::errc())
+        if (result.ec != std::errc() || result.ptr >= buffer + sizeof buffer)
             return false;
+        *result.ptr = '\0';
         length = int(result.ptr - buffer);
     } else {
         length = std::snprintf(buffer, sizeof buffer, "%.*Le", kMaxDigits - 1, value);

@@ -188,6 +188,16 @@ void TXMLDocument::LoadFromText(const QByteArray &text, const QString &sourceNam
     const QString problem = topLevelProblem(parsed);
     if (!problem.isEmpty())
         throw EFileError(QStringLiteral("Cannot read %1 as XML: %2").arg(sourceLabel(sourceName), problem));
+    // The tree is UTF-8 now and is saved as such, so a declaration naming another encoding says so too.
+    if (result.encoding != pugi::encoding_utf8) {
+        for (pugi::xml_node child = parsed.first_child(); child; child = child.next_sibling()) {
+            if (child.type() == pugi::node_declaration) {
+                if (pugi::xml_attribute encoding = child.attribute("encoding"))
+                    encoding.set_value("UTF-8");
+                break;
+            }
+        }
+    }
     m_document = std::move(parsed);
 }
 

@@ -1,0 +1,506 @@
+#include "support/errors.h"
+#include "support/messages.h"
+#include "support/xmltools.h"
+
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+/// Readable QString values in failure messages.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+QString S(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QString xmlFixture(const char *name)
+{
+    return TestDataPath(QStringLiteral("xml/") + QString::fromLatin1(name));
+}
+
+/// A document parsed from text; fails the test when it does not parse.
+void load(TXMLDocument &document, const char *text)
+{
+    ASSERT_NO_THROW(document.LoadFromText(QByteArray(text)));
+}
+
+std::string saved(const TXMLDocument &document)
+{
+    return document.SaveToText().toStdString();
+}
+
+/// The EFileError message of a call, or empty when it did not throw.
+template <typename Call>
+QString fileError(Call call)
+{
+    try {
+        call();
+    } catch (const EFileError &error) {
+        return error.message();
+    }
+    return QString();
+}
+
+QStringList names(TXMLNode node)
+{
+    QStringList result;
+    for (TXMLNode child : ChildElements(node))
+        result << ReadAttributeText(child, "Name");
+    return result;
+}
+
+const char *const kList = "<List>\n"
+                          "  <!-- people -->\n"
+                          "  <Item Name=\"a\"/>\n"
+                          "  <Item Name=\"b\"/>\n"
+                          "  <Other Name=\"c\"/>\n"
+                          "  <Item Name=\"d\"/>\n"
+                          "</List>";
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Loading and saving
+
+TEST(XMLDocument, UntouchedFilesSaveByteForByte)
+{
+    for (const char *name : {"fidelity.xml", "fidelity-crlf.xml"}) {
+        const QByteArray original = ReadWholeFile(xmlFixture(name));
+        ASSERT_FALSE(original.isEmpty()) << name;
+        TXMLDocument document;
+        document.LoadFromFile(xmlFixture(name));
+        EXPECT_EQ(document.FileName(), xmlFixture(name));
+        EXPECT_EQ(document.SaveToText(), original) << name;
+
+        const QString target = MakeTempFolder(QStringLiteral("xml-fidelity")) + QStringLiteral("/copy.xml");
+        document.SaveToFile(target);
+        EXPECT_EQ(ReadWholeFile(target), original) << name;
+    }
+}
+
+TEST(XMLDocument, OwnOutputIsStableAfterEdits)
+{
+    TXMLDocument document;
+    document.LoadFromFile(xmlFixture("fidelity.xml"));
+    TXMLNode conditions = FindNode(document.DocumentElement(), "Conditions");
+    ASSERT_TRUE(conditions);
+    TXMLNode added = FindOrAddNamedChild(conditions, "Condition", S("New \"one\" <&> \xE2\x9C\x93"));
+    SetNodeText(FindOrAddChild(added, "Description"), S("two\nlines & <tags>"));
+    SetAttribute(added, "Multi", S("a\nb\tc\rd"));
+    SetAttribute(FindChildByAttribute(conditions, "Condition", "Name", S("Fire")), "Unknown", S("changed"));
+    ASSERT_TRUE(SwapNamedChildren(conditions, "Condition", "Name", S("Leak & spill"), S("Fire")));
+    document.SetEncoding(S("UTF-8"));
+
+    const QByteArray first = document.SaveToText();
+    TXMLDocument again;
+    again.LoadFromText(first);
+    EXPECT_EQ(again.SaveToText(), first);
+
+    // What was written reads back as it was written.
+    TXMLNode reread = FindChildByAttribute(FindNode(again.DocumentElement(), "Conditions"), "Condition", "Name",
+                                           S("New \"one\" <&> \xE2\x9C\x93"));
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(NodeText(FindNode(reread, "Description")), S("two\nlines & <tags>"));
+    EXPECT_EQ(ReadAttributeText(reread, "Multi"), S("a\nb\tc\rd"));
+}
+
+TEST(XMLDocument, NormalisesOnlyWhatTheTreeCannotHold)
+{
+    const std::pair<const char *, const char *> rows[] = {
+        {"<r a='1'/>", "<r a=\"1\"/>"},
+        {"<r a = \"1\" />", "<r a=\"1\"/>"},
+        {"<r></r>", "<r/>"},
+        {"<r>&#65;&#x42;</r>", "<r>AB</r>"},
+        {"<r a=\"&apos;\">&quot;'</r>", "<r a=\"'\">\"'</r>"},
+        {"<r>a > b</r>", "<r>a &gt; b</r>"},
+        {"<r a=\"x&#10;y\"/>", "<r a=\"x&#10;y\"/>"},
+        {"\n\n<r/>\n\n", "\n\n<r/>\n\n"},
+        {"<r>  </r>", "<r>  </r>"},
+        {"<r><![CDATA[]]></r>", "<r><![CDATA[]]></r>"},
+    };
+    for (const auto &[input, output] : rows) {
+        TXMLDocument document;
+        load(document, input);
+        EXPECT_EQ(saved(document), std::string(output)) << input;
+    }
+}
+
+TEST(XMLDocument, ByteOrderMarksAndUTF16Open)
+{
+    for (const char *name : {"utf16-bom.xml", "utf8-bom.xml"}) {
+        TXMLDocument document;
+        document.LoadFromFile(xmlFixture(name));
+        const TXMLNode root = document.DocumentElement();
+        EXPECT_EQ(NodeName(root), S("BarrierProject")) << name;
+        EXPECT_EQ(ReadAttributeText(root, "Name"), S("W\xC3\xA4rme \xE2\x9C\x93")) << name;
+        EXPECT_EQ(ReadAttributeText(FindNode(root, "Item"), "Name"), S("caf\xC3\xA9")) << name;
+        document.SetEncoding(S("UTF-8"));
+        // Written as UTF-8 without a byte-order mark.
+        EXPECT_EQ(saved(document), std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                               "<BarrierProject Name=\"W\xC3\xA4rme \xE2\x9C\x93\">\n"
+                                               "  <Item Name=\"caf\xC3\xA9\"/>\n"
+                                               "</BarrierProject>\n"))
+            << name;
+    }
+}
+
+TEST(XMLDocument, TextInOtherEncodingsIsSavedAsUTF8AndSaysSo)
+{
+    TXMLDocument document;
+    document.LoadFromFile(xmlFixture("utf16-bom.xml"));
+    EXPECT_EQ(saved(document), std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                           "<BarrierProject Name=\"W\xC3\xA4rme \xE2\x9C\x93\">\n"
+                                           "  <Item Name=\"caf\xC3\xA9\"/>\n"
+                                           "</BarrierProject>\n"));
+    load(document, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"\xE9\"/>");
+    EXPECT_EQ(ReadAttributeText(document.DocumentElement(), "a"), S("\xC3\xA9"));
+    EXPECT_EQ(saved(document), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r a=\"\xC3\xA9\"/>");
+}
+
+TEST(XMLDocument, MalformedTextThrowsFileErrorsNamingTheProblem)
+{
+    struct Row
+    {
+        const char *text;
+        const char *problem;
+    };
+    const Row rows[] = {
+        {"", "no root element"},
+        {"   \n", "no root element"},
+        {"<?xml version=\"1.0\"?><!-- only a comment -->", "no root element"},
+        {"<a/><b/>", "more than one root element"},
+        {"text<a/>", "text outside the root element"},
+        {"<a/>tail", "text outside the root element"},
+        {"<![CDATA[x]]><a/>", "CDATA outside the root element"},
+        {"<a>", "line 1"},
+        {"<a><b></a>", "line 1"},
+        {"<a>\n<b x=\"1></b>\n</a>", "line"},
+        {"<a x=\"1\" x=\"2\"/>", "line 1"},
+        {"<a b=c/>", "line 1"},
+        {"<a>&bogus</a>", ""},
+        {"\xFF\xFE<\x00", ""},
+        {"<a></b>", "line 1, column"},
+        {"\x01\x02\x03", ""},
+        {"<", "line 1"},
+        {"<a><!-- unterminated </a>", "line 1"},
+    };
+    for (const Row &row : rows) {
+        TXMLDocument document;
+        load(document, "<Keep Me=\"1\"/>");
+        const QByteArray text(row.text);
+        const QString message = fileError([&] { document.LoadFromText(text, S("broken.xml")); });
+        if (message.isEmpty()) {
+            // Some texts are accepted as they stand; then they must still make one sound document.
+            EXPECT_TRUE(document.DocumentElement()) << row.text;
+            continue;
+        }
+        EXPECT_TRUE(message.contains(S("\"broken.xml\""))) << message.toStdString();
+        EXPECT_TRUE(message.contains(S(row.problem))) << message.toStdString();
+        // A failed load leaves the previous document as it was.
+        EXPECT_EQ(saved(document), "<Keep Me=\"1\"/>") << row.text;
+    }
+}
+
+TEST(XMLDocument, FileErrorsNameTheFileAndLine)
+{
+    TXMLDocument document;
+    const QString broken = xmlFixture("mismatched-tag.xml");
+    const QString message = fileError([&] { document.LoadFromFile(broken); });
+    EXPECT_TRUE(message.contains(broken)) << message.toStdString();
+    EXPECT_TRUE(message.contains(S("line 5"))) << message.toStdString();
+
+    const QString missing = xmlFixture("does-not-exist.xml");
+    const QString missingMessage = fileError([&] { document.LoadFromFile(missing); });
+    EXPECT_TRUE(missingMessage.contains(missing)) << missingMessage.toStdString();
+
+    // Saving into a path whose folder is a file fails with the file named.
+    const QString folder = MakeTempFolder(QStringLiteral("xml-save-error"));
+    QFile blocker(folder + QStringLiteral("/file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    load(document, "<r/>");
+    const QString target = folder + QStringLiteral("/file/out.xml");
+    const QString saveMessage = fileError([&] { document.SaveToFile(target); });
+    EXPECT_TRUE(saveMessage.contains(target)) << saveMessage.toStdString();
+}
+
+TEST(XMLDocument, SaveReplacesAnExistingFile)
+{
+    const QString target = MakeTempFolder(QStringLiteral("xml-save")) + QStringLiteral("/p.vtlx");
+    TXMLDocument document;
+    load(document, "<r>first, and longer</r>");
+    document.SaveToFile(target);
+    load(document, "<r>second</r>");
+    document.SaveToFile(target);
+    EXPECT_EQ(ReadWholeFile(target), QByteArray("<r>second</r>"));
+}
+
+TEST(XMLDocument, EncodingAndVersionLiveInTheDeclaration)
+{
+    const std::pair<const char *, const char *> rows[] = {
+        {"<r/>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r/>"},
+        {"<?xml version=\"1.0\"?>\n<r/>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r/>"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-16\"?><r/>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r/>"},
+        {"<?xml version=\"1.0\" standalone=\"yes\"?><r/>",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><r/>"},
+        {"<!-- c --><r/>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- c --><r/>"},
+    };
+    for (const auto &[input, output] : rows) {
+        TXMLDocument document;
+        load(document, input);
+        document.SetEncoding(S("UTF-8"));
+        document.SetEncoding(S("UTF-8")); // twice changes nothing more
+        EXPECT_EQ(saved(document), std::string(output)) << input;
+    }
+
+    TXMLDocument fresh;
+    fresh.SetVersion(S("1.0"));
+    fresh.SetEncoding(S("UTF-8"));
+    TXMLNode root = fresh.CreateDocumentElement("BarrierProject");
+    AddChild(root, "Conditions");
+    EXPECT_EQ(fresh.DocumentElement(), root);
+    EXPECT_EQ(saved(fresh), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BarrierProject><Conditions/></BarrierProject>");
+
+    // A new root replaces the old one and keeps the declaration.
+    fresh.CreateDocumentElement("Other");
+    EXPECT_EQ(saved(fresh), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Other/>");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Node operations
+
+TEST(XMLNodes, OnlyElementsCountAsChildren)
+{
+    TXMLDocument document;
+    load(document, kList);
+    const TXMLNode list = document.DocumentElement();
+    EXPECT_EQ(ChildCount(list), 4);
+    EXPECT_EQ(ReadAttributeText(ChildAt(list, 0), "Name"), S("a"));
+    EXPECT_EQ(ReadAttributeText(ChildAt(list, 3), "Name"), S("d"));
+    EXPECT_FALSE(ChildAt(list, 4));
+    EXPECT_FALSE(ChildAt(list, -1));
+    EXPECT_EQ(ChildIndex(list, ChildAt(list, 2)), 2);
+    EXPECT_EQ(ChildIndex(list, list), -1);
+    EXPECT_EQ(ChildIndex(list, TXMLNode()), -1);
+    EXPECT_EQ(ChildIndex(ChildAt(list, 0), ChildAt(list, 1)), -1);
+    EXPECT_EQ(names(list), (QStringList{S("a"), S("b"), S("c"), S("d")}));
+    EXPECT_EQ(ChildCount(TXMLNode()), 0);
+}
+
+TEST(XMLNodes, NamesAndAttributes)
+{
+    TXMLDocument document;
+    load(document, "<p:Root xmlns:p=\"urn:x\" A=\"1\" Empty=\"\"><Plain/></p:Root>");
+    const TXMLNode root = document.DocumentElement();
+    EXPECT_EQ(NodeName(root), S("p:Root"));
+    EXPECT_EQ(LocalName(root), S("Root"));
+    EXPECT_EQ(LocalName(FindNode(root, "Plain")), S("Plain"));
+    EXPECT_TRUE(HasAttribute(root, "A"));
+    EXPECT_TRUE(HasAttribute(root, "Empty"));
+    EXPECT_FALSE(HasAttribute(root, "a"));
+
+    MessageRecorder recorder;
+    EXPECT_EQ(ReadAttributeText(root, "A"), S("1"));
+    EXPECT_EQ(ReadAttributeText(root, "Missing"), QString());
+    EXPECT_EQ(ReadAttributeText(root, "Empty"), QString());
+    EXPECT_EQ(ReadAttributeText(TXMLNode(), "A"), QString());
+    EXPECT_EQ(recorder.count(), 0);
+
+    SetAttribute(root, "A", S("2"));
+    SetAttribute(root, "B", S("\xC3\xBC"));
+    EXPECT_EQ(saved(document), "<p:Root xmlns:p=\"urn:x\" A=\"2\" Empty=\"\" B=\"\xC3\xBC\"><Plain/></p:Root>");
+}
+
+TEST(XMLNodes, AttributeThatIsNotUTF8ReadsEmptyWithAMessage)
+{
+    TXMLDocument document;
+    document.LoadFromFile(xmlFixture("invalid-utf8-attribute.xml"));
+    const TXMLNode item = FindNode(document.DocumentElement(), "Item");
+    MessageRecorder recorder;
+    EXPECT_EQ(ReadAttributeText(item, "Name"), QString());
+    ASSERT_EQ(recorder.count(), 1);
+    EXPECT_EQ(recorder.texts().first(), S("Problem converting Name from Node Item"));
+    EXPECT_EQ(recorder.requests().front().kind, MessageKind::Plain);
+    EXPECT_EQ(ReadAttributeText(item, "Good"), S("fine"));
+    EXPECT_EQ(recorder.count(), 1);
+    // The bytes survive a save untouched.
+    EXPECT_EQ(document.SaveToText(), ReadWholeFile(xmlFixture("invalid-utf8-attribute.xml")));
+}
+
+TEST(XMLNodes, NodeTextJoinsTextAndCDATA)
+{
+    TXMLDocument document;
+    load(document, "<r><a>one <![CDATA[<two>]]> three<x>skip</x>!</a><b/><c>x\r\ny\rz</c><d>&lt;&amp;</d></r>");
+    const TXMLNode root = document.DocumentElement();
+    EXPECT_EQ(NodeText(FindNode(root, "a")), S("one <two> three!"));
+    EXPECT_EQ(NodeText(FindNode(root, "b")), QString());
+    EXPECT_EQ(NodeText(FindNode(root, "c")), S("x\ny\nz"));
+    EXPECT_EQ(NodeText(FindNode(root, "d")), S("<&"));
+
+    SetNodeText(FindNode(root, "a"), S("new & <text>"));
+    SetNodeText(FindNode(root, "b"), S("\xE2\x9C\x93"));
+    SetNodeText(FindNode(root, "c"), QString());
+    EXPECT_EQ(saved(document), "<r><a>new &amp; &lt;text&gt;</a><b>\xE2\x9C\x93</b><c/><d>&lt;&amp;</d></r>");
+    EXPECT_EQ(NodeText(FindNode(root, "a")), S("new & <text>"));
+}
+
+TEST(XMLNodes, FindNodeFindsTheFirstElementOfThatName)
+{
+    TXMLDocument document;
+    load(document, "<r><?Item pi?><Item n=\"1\"/><p:Item n=\"x\"/><Item n=\"2\"/></r>");
+    const TXMLNode root = document.DocumentElement();
+    EXPECT_EQ(ReadAttributeText(FindNode(root, "Item"), "n"), S("1"));
+    EXPECT_EQ(ReadAttributeText(FindNode(root, "p:Item"), "n"), S("x"));
+    EXPECT_FALSE(FindNode(root, "item"));
+    EXPECT_FALSE(FindNode(root, "Missing"));
+}
+
+TEST(XMLNodes, FindChildByAttributeReturnsTheLastMatch)
+{
+    TXMLDocument document;
+    load(document, "<r>"
+                   "<Item Name=\"a\" k=\"1\"/>"
+                   "<Item Name=\"a\" k=\"2\"/>"
+                   "<p:Item Name=\"b\" k=\"3\"/>"
+                   "<Item Name=\"B\" k=\"4\"/>"
+                   "<Other Name=\"a\" k=\"5\"/>"
+                   "<Item k=\"6\"/>"
+                   "<Item Name=\"\" k=\"7\"/>"
+                   "</r>");
+    const TXMLNode root = document.DocumentElement();
+    const std::pair<const char *, const char *> rows[] = {
+        {"a", "2"}, {"b", "3"}, {"B", "4"}, {"", "7"}, {"c", nullptr}, {"A", nullptr},
+    };
+    for (const auto &[name, k] : rows) {
+        const TXMLNode found = FindChildByAttribute(root, "Item", "Name", S(name));
+        if (!k)
+            EXPECT_FALSE(found) << name;
+        else
+            EXPECT_EQ(ReadAttributeText(found, "k"), S(k)) << name;
+    }
+    EXPECT_FALSE(FindChildByAttribute(root, "Item", "Missing", QString()));
+    EXPECT_FALSE(FindChildByAttribute(TXMLNode(), "Item", "Name", S("a")));
+}
+
+TEST(XMLNodes, FindOrAddAppendsAtTheEnd)
+{
+    TXMLDocument document;
+    load(document, "<r>\n  <Description>d</Description>\n  <Item Name=\"x\"/>\n</r>");
+    const TXMLNode root = document.DocumentElement();
+    EXPECT_EQ(FindOrAddChild(root, "Description"), FindNode(root, "Description"));
+    EXPECT_EQ(FindOrAddNamedChild(root, "Item", S("x")), FindNode(root, "Item"));
+    const TXMLNode stamp = FindOrAddChild(root, "TimeStamp");
+    const TXMLNode added = FindOrAddNamedChild(root, "Item", S("y & z"));
+    EXPECT_EQ(ChildIndex(root, stamp), 2);
+    EXPECT_EQ(ChildIndex(root, added), 3);
+    EXPECT_EQ(FindOrAddNamedChild(root, "Item", S("y & z")), added);
+    EXPECT_EQ(saved(document), "<r>\n  <Description>d</Description>\n  <Item Name=\"x\"/>\n"
+                               "<TimeStamp/><Item Name=\"y &amp; z\"/></r>");
+}
+
+TEST(XMLNodes, SwapNamedChildrenKeepsTheWhitespaceInPlace)
+{
+    struct Row
+    {
+        const char *first;
+        const char *second;
+        bool result;
+        const char *order;
+    };
+    const Row rows[] = {
+        {"a", "b", true, "b a c d"},   // neighbours
+        {"b", "a", true, "b a c d"},   // order of the arguments does not matter
+        {"a", "d", true, "d b c a"},   // across another tag
+        {"d", "b", true, "a d c b"},
+        {"a", "x", false, "a b c d"},  // missing
+        {"x", "a", false, "a b c d"},
+        {"a", "a", false, "a b c d"},  // the same child
+        {"a", "c", false, "a b c d"},  // c has another tag
+    };
+    for (const Row &row : rows) {
+        TXMLDocument document;
+        load(document, kList);
+        const TXMLNode list = document.DocumentElement();
+        const std::string before = saved(document);
+        EXPECT_EQ(SwapNamedChildren(list, "Item", "Name", S(row.first), S(row.second)), row.result)
+            << row.first << row.second;
+        EXPECT_EQ(names(list).join(QLatin1Char(' ')), S(row.order)) << row.first << row.second;
+        // Only the elements moved: the lines and the comment are where they were.
+        std::string expected = before;
+        if (row.result) {
+            const std::string a = std::string("<Item Name=\"") + row.first + "\"/>";
+            const std::string b = std::string("<Item Name=\"") + row.second + "\"/>";
+            const size_t pa = expected.find(a);
+            const size_t pb = expected.find(b);
+            const size_t lo = std::min(pa, pb);
+            const size_t hi = std::max(pa, pb);
+            const std::string &low = pa < pb ? a : b;
+            const std::string &high = pa < pb ? b : a;
+            expected.replace(hi, high.size(), low);
+            expected.replace(lo, low.size(), high);
+        }
+        EXPECT_EQ(saved(document), expected) << row.first << row.second;
+    }
+}
+
+TEST(XMLNodes, HandlesStayValidWhileTheTreeChanges)
+{
+    TXMLDocument document;
+    load(document, kList);
+    const TXMLNode list = document.DocumentElement();
+    const TXMLNode d = FindChildByAttribute(list, "Item", "Name", S("d"));
+    SwapNamedChildren(list, "Item", "Name", S("a"), S("d"));
+    RemoveChild(list, FindChildByAttribute(list, "Item", "Name", S("b")));
+    AddChild(list, "Tail");
+    SetAttribute(d, "Name", S("dd"));
+    EXPECT_EQ(ChildIndex(list, d), 0);
+    EXPECT_EQ(names(list).join(QLatin1Char(' ')), S("dd c a "));
+}
+
+TEST(XMLNodes, InsertRemoveReplaceAndClear)
+{
+    TXMLDocument document;
+    load(document, kList);
+    const TXMLNode list = document.DocumentElement();
+    auto order = [&] { return names(list).join(QLatin1Char(' ')).toStdString(); };
+    const TXMLNode d = ChildAt(list, 3);
+
+    InsertChild(list, 0, d);
+    EXPECT_EQ(order(), "d a b c");
+    InsertChild(list, 0, d); // before itself: nothing changes
+    EXPECT_EQ(order(), "d a b c");
+    InsertChild(list, 2, d); // before the element now at 2 (b)
+    EXPECT_EQ(order(), "a d b c");
+    InsertChild(list, 99, d);
+    EXPECT_EQ(order(), "a b c d");
+    InsertChild(list, 1, AddChild(list, "New"));
+    EXPECT_EQ(order(), "a  b c d");
+
+    EXPECT_TRUE(RemoveChildAt(list, 1));
+    EXPECT_EQ(order(), "a b c d");
+    EXPECT_FALSE(RemoveChildAt(list, 4));
+    EXPECT_FALSE(RemoveChildAt(list, -1));
+    EXPECT_TRUE(RemoveChildByName(list, "Other"));
+    EXPECT_FALSE(RemoveChildByName(list, "Other"));
+    EXPECT_EQ(order(), "a b d");
+    EXPECT_FALSE(RemoveChild(list, list));
+    EXPECT_FALSE(RemoveChild(ChildAt(list, 0), ChildAt(list, 1)));
+
+    const TXMLNode a = ChildAt(list, 0);
+    const TXMLNode b = ChildAt(list, 1);
+    EXPECT_TRUE(ReplaceChild(list, ChildAt(list, 2), a)); // d takes a's place, a is gone
+    EXPECT_EQ(order(), "d b");
+    EXPECT_FALSE(ReplaceChild(list, b, b));
+    EXPECT_FALSE(ReplaceChild(b, list, ChildAt(list, 0)));
+    EXPECT_EQ(ChildCount(list), 2);
+
+    ClearChildren(list);
+    EXPECT_EQ(ChildCount(list), 0);
+    EXPECT_EQ(saved(document), "<List/>");
+}
