@@ -1,54 +1,573 @@
 #include "model/supportelements.h"
 
+#include "graphics/colortools.h"
 #include "model/project.h"
+#include "settings/settingsstore.h"
+#include "support/environment.h"
+#include "support/errors.h"
+#include "support/messages.h"
+#include "support/strlib.h"
 
-void TManagementIssue::ReadXML(TXMLNode node) {}
-void TManagementIssue::WriteXML(TXMLNode node) {}
-void TManagementIssue::CopyFrom(const TManagementIssue &source) {}
-void TManagementIssues::ReadListFromXML(TXMLNode node, TBarrierProject *project) { TAbstractElements::ReadListFromXML(node, project); }
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
 
-void TManagementFactor::DataFrom(const TManagementFactor &data2) {}
-void TManagementFactor::ReadXML(TXMLNode node, TBarrierProject *project) {}
-void TManagementFactor::WriteXML(TXMLNode node) {}
-void TManagementFactors::CopyFrom(const TManagementFactors &set2) {}
-void TManagementFactors::ReadListFromXML(TXMLNode node, TBarrierProject *project) { TAbstractElements::ReadListFromXML(node, project); }
+namespace {
 
-Extended ManagementMultiplier(const TManagementFactors *factors) { return 1; }
-Extended ManagementLinearSum(const TManagementFactors *factors) { return 0; }
+const QString kTypeSettings = QStringLiteral("TypeSettings");
+const QString kTypeOptions = QStringLiteral("TypeOptions");
 
-void TBarrierType::ReadXML(TXMLNode node, TBarrierProject *project) {}
-void TBarrierType::WriteXML(TXMLNode node) {}
-void TBarrierTypes::ReadListFromXML(TXMLNode node, TBarrierProject *project) { TAbstractElements::ReadListFromXML(node, project); }
+TManagementIssue *findIssue(const TBarrierProject *project, const QString &name)
+{
+    if (!project)
+        return nullptr;
+    const TManagementIssues &issues = project->AllManagementIssues;
+    return issues.GetManagementIssue(issues.GetIndex(name));
+}
+
+QString issueName(const TManagementIssue *issue)
+{
+    return issue ? issue->Name() : QString();
+}
+
+Extended clamp01(Extended value)
+{
+    return std::min<Extended>(std::max<Extended>(value, 0), 1);
+}
+
+int hueOf(TColor color)
+{
+    int r, g, b, h, l, s;
+    SplitColor(color, r, g, b);
+    ColorToHLS(r, g, b, h, l, s);
+    return std::clamp(h, 0, 239);
+}
+
+double hueToValue(double m1, double m2, double h)
+{
+    if (h < 0)
+        h += 1;
+    if (h > 1)
+        h -= 1;
+    if (6 * h < 1)
+        return m1 + (m2 - m1) * 6 * h;
+    if (2 * h < 1)
+        return m2;
+    if (3 * h < 2)
+        return m1 + (m2 - m1) * (2.0 / 3.0 - h) * 6;
+    return m1;
+}
+
+/// HLSToColor for a saturation above the scale: a channel that comes out below 0 wraps to its
+/// low 8 bits instead of being clamped, which is what gives common elements their colours.
+TColor hlsToColorWrapped(int hue, int luminance, int saturation)
+{
+    const double l = luminance;
+    const double s = saturation;
+    const double m2 = l > 119 ? (l + s) / 240.0 - l * s / 240.0 / 240.0 : (s / 240.0 + 1) * l / 240.0;
+    const double m1 = 2.0 * l / 240.0 - m2;
+    const double h = hue / 240.0;
+    const auto channel = [&](double shifted) {
+        return int(std::nearbyint(hueToValue(m1, m2, shifted) * 255)) & 0xFF;
+    };
+    const int red = channel(h + 1.0 / 3.0);
+    const int green = channel(h);
+    const int blue = channel(h - 1.0 / 3.0);
+    return TColor(red | (green << 8) | (blue << 16));
+}
+
+/// Every element child of node whose local name is tag, in document order.
+std::vector<TXMLNode> childrenNamed(TXMLNode node, const QString &tag)
+{
+    std::vector<TXMLNode> found;
+    for (const TXMLNode &child : ChildElements(node))
+        if (LocalName(child) == tag)
+            found.push_back(child);
+    return found;
+}
+
+/// Removes every element, with its node when that is in the section.
+void removeAll(TAbstractElements &collection)
+{
+    for (int i = collection.Count() - 1; i >= 0; --i)
+        collection.Remove(i);
+}
+
+} // namespace
+
+// ---- Management issues
+
+void TManagementIssue::ReadXML(TXMLNode node)
+{
+    if (!node)
+        return;
+    ReadCommonXML(node);
+    FPerformance = StrToFloatUS(ReadAttributeText(node, "Performance"));
+    if (const TXMLNode color = FindNode(node, "Color"))
+        FColor = StringToColor(NodeText(color));
+}
+
+void TManagementIssue::WriteXML(TXMLNode node)
+{
+    const TXMLNode own = writeOwnNode(node, "ManagementIssue");
+    if (!own)
+        return;
+    SetAttribute(own, "Performance", FloatToStrUS(FPerformance));
+    SetNodeText(FindOrAddChild(own, "Color"), ColorToString(FColor));
+}
+
+void TManagementIssue::CopyFrom(const TManagementIssue &source)
+{
+    if (&source == this)
+        return;
+    CopyAttributes(source);
+    FPerformance = source.FPerformance;
+    FColor = source.FColor;
+}
+
+void TManagementIssues::ReadListFromXML(TXMLNode node, TBarrierProject *project)
+{
+    TAbstractElements::ReadListFromXML(node, project);
+    if (!node)
+        return;
+    forEachChildElement(node, "ManagementIssue", [this](TXMLNode child) { Add()->ReadXML(child); });
+}
+
+// ---- Management factors
+
+void TManagementFactor::DataFrom(const TManagementFactor &data2)
+{
+    FManagementIssue = data2.FManagementIssue;
+    SetName(issueName(FManagementIssue));
+    FValue = data2.FValue;
+    FPerformance = data2.FPerformance;
+}
+
+void TManagementFactor::ReadXML(TXMLNode node, TBarrierProject *project)
+{
+    if (!node)
+        return;
+    ReadCommonXML(node);
+    FValue = StrToFloatUS(ReadAttributeText(node, "Value"));
+    try {
+        FPerformance = StrToFloatUS(ReadAttributeText(node, "Performance"));
+    } catch (const std::exception &) {
+        FPerformance = 1;
+    }
+    FManagementIssue = findIssue(project, ReadAttributeText(node, "ManagementIssue"));
+}
+
+void TManagementFactor::WriteXML(TXMLNode node)
+{
+    const TXMLNode own = writeOwnNode(node, "ManagementFactor");
+    if (!own)
+        return;
+    SetAttribute(own, "Value", FloatToStrUS(FValue));
+    SetAttribute(own, "Performance", FloatToStrUS(FPerformance));
+    SetAttribute(own, "ManagementIssue", issueName(FManagementIssue));
+}
+
+void TManagementFactors::CopyFrom(const TManagementFactors &set2)
+{
+    if (&set2 == this)
+        return;
+    removeAll(*this);
+    for (int i = 0; i < set2.Count(); ++i)
+        if (const TManagementFactor *factor = set2.GetManagementFactor(i))
+            Add()->DataFrom(*factor);
+}
+
+void TManagementFactors::ReadListFromXML(TXMLNode node, TBarrierProject *project)
+{
+    TAbstractElements::ReadListFromXML(node, project);
+    // Only the objects go: their nodes may be the very children about to be read.
+    Clear();
+    if (!node)
+        return;
+    forEachChildElement(node, "ManagementFactor",
+                        [this, project](TXMLNode child) { Add()->ReadXML(child, project); });
+}
+
+Extended ManagementMultiplier(const TManagementFactors *factors)
+{
+    Extended product = 1;
+    if (!factors)
+        return product;
+    for (int i = 0; i < factors->Count(); ++i) {
+        const TManagementFactor *factor = factors->GetManagementFactor(i);
+        product *= 1 + (std::max<Extended>(factor->Value(), 1) - 1) * (1 - clamp01(factor->Performance()));
+    }
+    return product;
+}
+
+Extended ManagementLinearSum(const TManagementFactors *factors)
+{
+    Extended sum = 0;
+    if (!factors)
+        return sum;
+    for (int i = 0; i < factors->Count(); ++i) {
+        const TManagementFactor *factor = factors->GetManagementFactor(i);
+        sum += clamp01(factor->Value()) * (1 - clamp01(factor->Performance()));
+    }
+    return sum;
+}
+
+// ---- Barrier types
+
+void TBarrierType::ReadXML(TXMLNode node, TBarrierProject *project)
+{
+    if (!node)
+        return;
+    ReadCommonXML(node);
+    for (const TXMLNode &factors : childrenNamed(node, QStringLiteral("ManagementFactors")))
+        TypeFactors.ReadListFromXML(factors, project);
+    if (FindNode(node, "TypeSettings")) {
+        TXMLSettings typeSettings(kTypeSettings, node);
+        typeSettings.LoadFromXMLNode();
+        TypeOptions.ReadSettings(typeSettings, kTypeOptions);
+    }
+}
+
+void TBarrierType::WriteXML(TXMLNode node)
+{
+    const TXMLNode own = writeOwnNode(node, "BarrierType");
+    if (!own)
+        return;
+    TypeFactors.XNode = FindOrAddChild(own, "ManagementFactors");
+    TypeFactors.WriteListToXML();
+    TXMLSettings typeSettings(kTypeSettings, own);
+    // Saving rewrites the whole element; entries of other programs must come back with it.
+    typeSettings.LoadFromXMLNode();
+    TypeOptions.WriteSettings(typeSettings, kTypeOptions);
+    typeSettings.SaveToXMLNode();
+}
+
+void TBarrierTypes::ReadListFromXML(TXMLNode node, TBarrierProject *project)
+{
+    TAbstractElements::ReadListFromXML(node, project);
+    if (!node)
+        return;
+    forEachChildElement(node, "BarrierType", [this, project](TXMLNode child) { Add()->ReadXML(child, project); });
+}
+
+// ---- Common elements
 
 TCommonElement::TCommonElement() = default;
-TCommonElement::~TCommonElement() = default;
-void TCommonElement::ReadXML(TXMLNode node, TBarrierProject *project) {}
-void TCommonElement::WriteXML(TXMLNode node) {}
-void TCommonElement::CopyFrom(const TCommonElement &source) {}
-Extended TCommonElement::OperationalPFD(const TBarrierProject *project) const { return FPFD; }
 
-TCommonElement *TCommonElements::Add() { return addNew<TCommonElement>(); }
-void TCommonElements::ReadListFromXML(TXMLNode node, TBarrierProject *project) { TAbstractElements::ReadListFromXML(node, project); }
-TColor NewCommonElementColor(const TCommonElements &collection) { return clBlack; }
+TCommonElement::~TCommonElement()
+{
+    if (m_hueCounter)
+        m_hueCounter->uncountHue(this);
+}
 
-void TCommonElementList::ReadReferences(TXMLNode node, TBarrierProject *project) {}
-void TCommonElementList::WriteReferences() {}
+void TCommonElement::SetColor(TColor value)
+{
+    if (m_hueCounter)
+        m_hueCounter->uncountHue(this);
+    FColor = value;
+    if (m_hueCounter)
+        m_hueCounter->countHue(this);
+}
+
+void TCommonElement::ReadXML(TXMLNode node, TBarrierProject *project)
+{
+    if (!node)
+        return;
+    ReadCommonXML(node);
+    FPFD = StrToFloatUS(ReadAttributeText(node, "PFD"));
+    if (const TXMLNode factors = FindNode(node, "ManagementFactors")) {
+        ManagementFactors = std::make_unique<TManagementFactors>();
+        ManagementFactors->ReadListFromXML(factors, project);
+    }
+    if (const TXMLNode color = FindNode(node, "Color"))
+        SetColor(StringToColor(NodeText(color)));
+    if (const TXMLNode references = FindNode(node, "CommonElements")) {
+        CommonElements = std::make_unique<TCommonElementList>();
+        CommonElements->ReadReferences(references, project);
+    }
+}
+
+void TCommonElement::WriteXML(TXMLNode node)
+{
+    const TXMLNode own = writeOwnNode(node, "CommonElement");
+    if (!own)
+        return;
+    SetAttribute(own, "PFD", FloatToStrUS(FPFD));
+    if (ManagementFactors) {
+        ManagementFactors->XNode = FindOrAddChild(own, "ManagementFactors");
+        ManagementFactors->WriteListToXML();
+    }
+    SetNodeText(FindOrAddChild(own, "Color"), ColorToString(FColor));
+    if (CommonElements) {
+        CommonElements->XNode = FindOrAddChild(own, "CommonElements");
+        CommonElements->WriteReferences();
+    }
+}
+
+void TCommonElement::CopyFrom(const TCommonElement &source)
+{
+    if (&source == this)
+        return;
+    CopyAttributes(source);
+    FPFD = source.FPFD;
+    SetColor(source.FColor);
+    if (source.ManagementFactors) {
+        if (!ManagementFactors)
+            ManagementFactors = std::make_unique<TManagementFactors>();
+        ManagementFactors->CopyFrom(*source.ManagementFactors);
+    }
+    if (source.CommonElements) {
+        if (!CommonElements)
+            CommonElements = std::make_unique<TCommonElementList>();
+        CommonElements->CopyFrom(*source.CommonElements);
+    }
+}
+
+Extended TCommonElement::OperationalPFD(const TBarrierProject *project) const
+{
+    if (!ManagementFactors)
+        return FPFD;
+    if (FPFD <= 0)
+        return 0;
+    switch (project ? project->ManCalculationMethod() : mcmNoEffect) {
+    case mcmMultiplicativePFD:
+        return std::min<Extended>(1, FPFD * ManagementMultiplier(ManagementFactors.get()));
+    case mcmLinearSIL:
+        return std::min<Extended>(
+            1, Power(10, Log10(FPFD) * (1 - ManagementLinearSum(ManagementFactors.get()))));
+    case mcmNoEffect:
+        break;
+    }
+    return FPFD;
+}
+
+TCommonElements::~TCommonElements()
+{
+    // The elements uncount themselves as they go, which needs this collection still whole.
+    Clear();
+}
+
+TCommonElement *TCommonElements::Add()
+{
+    TCommonElement *element = addNew<TCommonElement>();
+    if (m_countedElements == Count() - 1)
+        countHue(element);
+    element->SetColor(NewCommonElementColor(*this));
+    return element;
+}
+
+void TCommonElements::ReadListFromXML(TXMLNode node, TBarrierProject *project)
+{
+    TAbstractElements::ReadListFromXML(node, project);
+    if (!node)
+        return;
+    forEachChildElement(node, "CommonElement", [this, project](TXMLNode child) { Add()->ReadXML(child, project); });
+}
+
+int TCommonElements::LargestHue() const
+{
+    if (m_countedElements != Count())
+        recountAll();
+    for (int hue = int(m_hueCount.size()) - 1; hue > 0; --hue)
+        if (m_hueCount[size_t(hue)] > 0)
+            return hue;
+    return 0;
+}
+
+void TCommonElements::countHue(TCommonElement *element) const
+{
+    element->m_hueCounter = const_cast<TCommonElements *>(this);
+    element->m_countedHue = hueOf(element->FColor);
+    ++m_hueCount[size_t(element->m_countedHue)];
+    ++m_countedElements;
+}
+
+void TCommonElements::uncountHue(TCommonElement *element) const
+{
+    --m_hueCount[size_t(element->m_countedHue)];
+    --m_countedElements;
+    element->m_hueCounter = nullptr;
+}
+
+void TCommonElements::recountAll() const
+{
+    // Elements can reach the collection without Add (AddElement); count everything afresh.
+    m_hueCount.fill(0);
+    m_countedElements = 0;
+    for (int i = 0; i < Count(); ++i)
+        if (TCommonElement *element = GetCommonElement(i))
+            countHue(element);
+}
+
+TColor NewCommonElementColor(const TCommonElements &collection)
+{
+    return hlsToColorWrapped(collection.LargestHue() + 10, 86, 255) & 0xFFFFFF;
+}
+
+void TCommonElementList::ReadReferences(TXMLNode node, TBarrierProject *project)
+{
+    if (!project) {
+        XNode = node;
+        return;
+    }
+    ReadReferencesFrom(node, project->AllCommonElements, MsgCouldNotFindCommonElement);
+}
+
+void TCommonElementList::WriteReferences()
+{
+    WriteReferencesTo("CommonElementReference");
+}
+
+// ---- Measures
 
 TMeasure::TMeasure() = default;
 TMeasure::~TMeasure() = default;
-void TMeasure::ReadXML(TXMLNode node, TBarrierProject *project) {}
-void TMeasure::WriteXML(TXMLNode node) {}
-void TMeasure::CopyFrom(const TMeasure &source) {}
-void TMeasures::ReadListFromXML(TXMLNode node, TBarrierProject *project) { TAbstractElements::ReadListFromXML(node, project); }
 
-void TMeasuresList::ReadReferences(TXMLNode node, TBarrierProject *project) {}
-void TMeasuresList::WriteReferences() {}
-void TMeasuresList::CopyFrom(TMeasuresList *target, const TMeasuresList *source) {}
+void TMeasure::ReadXML(TXMLNode node, TBarrierProject *project)
+{
+    if (!node)
+        return;
+    ReadCommonXML(node);
+    FPerformance = StrToFloatUS(ReadAttributeText(node, "Performance"));
+    ManagementIssue = findIssue(project, ReadAttributeText(node, "ManagementIssue"));
+    if (const TXMLNode links = FindNode(node, "Links")) {
+        Links = std::make_unique<TLinks>();
+        Links->ReadListFromXML(links, project);
+    }
+}
 
-void TLink::ReadXML(TXMLNode node) {}
-void TLink::WriteXML(TXMLNode node) {}
-void TLink::Copy(const TLink &source) {}
-QString TLink::Target(const QString &projectDirectory) const { return {}; }
-void TLink::FollowLink(const QString &projectDirectory) const {}
-void TLinks::ReadListFromXML(TXMLNode node, TBarrierProject *project) { TAbstractElements::ReadListFromXML(node, project); }
-void TLinks::CopyFrom(TLinks *target, const TLinks *source) {}
+void TMeasure::WriteXML(TXMLNode node)
+{
+    const TXMLNode own = writeOwnNode(node, "Measure");
+    if (!own)
+        return;
+    SetAttribute(own, "Performance", FloatToStrUS(FPerformance));
+    SetAttribute(own, "ManagementIssue", issueName(ManagementIssue));
+    if (Links) {
+        Links->XNode = FindOrAddChild(own, "Links");
+        Links->WriteListToXML();
+    }
+}
+
+void TMeasure::CopyFrom(const TMeasure &source)
+{
+    if (&source == this)
+        return;
+    CopyAttributes(source);
+    FPerformance = source.FPerformance;
+    if (source.Links && !Links)
+        Links = std::make_unique<TLinks>();
+    TLinks::CopyFrom(Links.get(), source.Links.get());
+    ManagementIssue = source.ManagementIssue;
+}
+
+void TMeasures::ReadListFromXML(TXMLNode node, TBarrierProject *project)
+{
+    TAbstractElements::ReadListFromXML(node, project);
+    if (!node)
+        return;
+    forEachChildElement(node, nullptr, [this, project](TXMLNode child) { Add()->ReadXML(child, project); });
+}
+
+void TMeasuresList::ReadReferences(TXMLNode node, TBarrierProject *project)
+{
+    if (!project) {
+        XNode = node;
+        return;
+    }
+    ReadReferencesFrom(node, project->AllMeasures, MsgCouldNotFindMeasure);
+}
+
+void TMeasuresList::WriteReferences()
+{
+    WriteReferencesTo("MeasureReference");
+}
+
+void TMeasuresList::CopyFrom(TMeasuresList *target, const TMeasuresList *source)
+{
+    if (!source)
+        return;
+    if (!target) {
+        MessageDlg(QStringLiteral("TMeasureList.CopyFrom: Try to copy MeasureList to non-created list"),
+                   MessageKind::Error, mbOK);
+        return;
+    }
+    target->TAbstractElementsList::CopyFrom(*source);
+}
+
+// ---- Links
+
+void TLink::ReadXML(TXMLNode node)
+{
+    if (!node)
+        return;
+    ReadCommonXML(node);
+    FAbsReference = ReadAttributeText(node, "AbsReference");
+    FRelReference = ReadAttributeText(node, "RelReference");
+    if (!HasAttribute(node, "Abs"))
+        throw EConvertError(QStringLiteral("The link \"%1\" has no attribute \"Abs\"").arg(Name()));
+    FAbs = StrToBool(ReadAttributeText(node, "Abs"));
+}
+
+void TLink::WriteXML(TXMLNode node)
+{
+    const TXMLNode own = writeOwnNode(node, "Link");
+    if (!own)
+        return;
+    SetAttribute(own, "AbsReference", FAbsReference);
+    SetAttribute(own, "RelReference", FRelReference);
+    SetAttribute(own, "Abs", BoolToText(FAbs));
+}
+
+void TLink::Copy(const TLink &source)
+{
+    if (&source == this)
+        return;
+    CopyAttributes(source);
+    FAbsReference = source.FAbsReference;
+    FRelReference = source.FRelReference;
+    FAbs = source.FAbs;
+}
+
+QString TLink::Target(const QString &projectDirectory) const
+{
+    if (FAbs)
+        return FAbsReference;
+    if (FRelReference.isEmpty())
+        return QString();
+    // Resolved without touching the process's current directory, which other code relies on.
+    if (projectDirectory.isEmpty())
+        return QDir::cleanPath(QFileInfo(FRelReference).absoluteFilePath());
+    return QDir::cleanPath(QDir(projectDirectory).absoluteFilePath(FRelReference));
+}
+
+void TLink::FollowLink(const QString &projectDirectory) const
+{
+    const QString target = Target(projectDirectory);
+    if (target.isEmpty())
+        return;
+    OpenURLInBrowser(target);
+}
+
+void TLinks::ReadListFromXML(TXMLNode node, TBarrierProject *project)
+{
+    TAbstractElements::ReadListFromXML(node, project);
+    if (!node)
+        return;
+    forEachChildElement(node, nullptr, [this](TXMLNode child) { Add()->ReadXML(child); });
+}
+
+void TLinks::CopyFrom(TLinks *target, const TLinks *source)
+{
+    if (!source || target == source)
+        return;
+    if (!target) {
+        MessageDlg(QStringLiteral("TLinks.CopyFrom: Try to copy Links to non-created list"), MessageKind::Error, mbOK);
+        return;
+    }
+    removeAll(*target);
+    for (int i = 0; i < source->Count(); ++i)
+        if (const TLink *link = source->GetLink(i))
+            target->Add()->Copy(*link);
+}

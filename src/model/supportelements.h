@@ -5,9 +5,11 @@
 #include "support/fileformat.h"
 #include "support/mathtools.h"
 
+#include <array>
 #include <memory>
 
 class TCommonElementList;
+class TCommonElements;
 class TLinks;
 
 /// Written "Default" (the barrier type's factor set is used) or "Custom" (the barrier's own).
@@ -109,7 +111,7 @@ public:
     int BasicEventCode() const { return FBasicEventCode; }
     void SetBasicEventCode(int value) { FBasicEventCode = value; }
     TColor Color() const { return FColor; }
-    void SetColor(TColor value) { FColor = value; }
+    void SetColor(TColor value);
 
     void ReadXML(TXMLNode node, TBarrierProject *project);
     void WriteXML(TXMLNode node) override;
@@ -121,18 +123,40 @@ public:
     std::unique_ptr<TManagementFactors> ManagementFactors;  ///< may be absent
 
 private:
+    friend class TCommonElements;
+
     Extended FPFD = 0;
     int FBasicEventCode = 0;
     TColor FColor = clBlack;
+
+    TCommonElements *m_hueCounter = nullptr; // the collection whose hue count includes this element
+    int m_countedHue = 0;
 };
 
 class TCommonElements : public TAbstractElements
 {
 public:
+    TCommonElements() = default;
+    ~TCommonElements() override;
+
     /// Appends a new common element with a colour of its own (NewCommonElementColor).
     TCommonElement *Add();
     TCommonElement *GetCommonElement(int index) const { return item<TCommonElement>(index); }
     void ReadListFromXML(TXMLNode node, TBarrierProject *project) override;
+    /// The largest hue (0 to 239) among the elements' colours; 0 when there are none.
+    int LargestHue() const;
+
+private:
+    friend class TCommonElement;
+
+    void countHue(TCommonElement *element) const;
+    void uncountHue(TCommonElement *element) const;
+    void recountAll() const;
+
+    // Number of elements per hue, kept as colours change, so that every Add is cheap
+    // however many common elements the project has.
+    mutable std::array<int, 240> m_hueCount{};
+    mutable int m_countedElements = 0;
 };
 
 /// A colour whose hue lies 10 above the largest hue of the collection's colours.
