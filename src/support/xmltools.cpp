@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 // Everything the file holds becomes a node: whitespace-only text, comments, processing
@@ -25,7 +27,7 @@ struct ByteArrayWriter : pugi::xml_writer
 
 QString sourceLabel(const QString &sourceName)
 {
-    return sourceName.isEmpty() ? QStringLiteral("the XML text") : QStringLiteral("the file \"%1\"").arg(sourceName);
+    return sourceName.isEmpty() ? QStringLiteral("the text") : QStringLiteral("the file \"%1\"").arg(sourceName);
 }
 
 /// Line and column (1-based) of a byte offset in UTF-8 text.
@@ -73,6 +75,47 @@ QString topLevelProblem(const pugi::xml_document &document)
         }
     }
     return elements == 0 ? QStringLiteral("no root element") : QString();
+}
+
+/// The first element that has two attributes of the same name (the parser accepts them), or none.
+pugi::xml_node elementWithDuplicateAttribute(const pugi::xml_document &document, const char *&name)
+{
+    // Depth-first without recursion, so that a deeply nested file cannot exhaust the stack.
+    pugi::xml_node node = document.first_child();
+    while (node) {
+        if (node.type() == pugi::node_element && node.first_attribute()) {
+            int count = 0;
+            for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+                ++count;
+            if (count <= 16) {
+                for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+                    for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute()) {
+                        if (std::strcmp(a.name(), b.name()) == 0) {
+                            name = a.name();
+                            return node;
+                        }
+                    }
+                }
+            } else {
+                std::unordered_set<std::string_view> seen;
+                for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+                    if (!seen.insert(std::string_view(a.name())).second) {
+                        name = a.name();
+                        return node;
+                    }
+                }
+            }
+        }
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node && !node.next_sibling())
+            node = node.parent();
+        if (node)
+            node = node.next_sibling();
+    }
+    return {};
 }
 
 bool isValidUtf8(const char *text)
@@ -188,6 +231,13 @@ void TXMLDocument::LoadFromText(const QByteArray &text, const QString &sourceNam
     const QString problem = topLevelProblem(parsed);
     if (!problem.isEmpty())
         throw EFileError(QStringLiteral("Cannot read %1 as XML: %2").arg(sourceLabel(sourceName), problem));
+    const char *duplicate = nullptr;
+    if (const pugi::xml_node element = elementWithDuplicateAttribute(parsed, duplicate)) {
+        throw EFileError(QStringLiteral("Cannot read %1 as XML: the attribute \"%2\" appears twice in \"%3\" at %4")
+                             .arg(sourceLabel(sourceName), QString::fromUtf8(duplicate), QString::fromUtf8(element.name()),
+                                  positionText(text, qsizetype(element.offset_debug()),
+                                               result.encoding == pugi::encoding_utf8)));
+    }
     // The tree is UTF-8 now and is saved as such, so a declaration naming another encoding says so too.
     if (result.encoding != pugi::encoding_utf8) {
         for (pugi::xml_node child = parsed.first_child(); child; child = child.next_sibling()) {

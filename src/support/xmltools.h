@@ -26,18 +26,25 @@ public:
     TXMLDocument &operator=(const TXMLDocument &) = delete;
 
     /// Loads a whole file (UTF-8, or UTF-16 / byte-order mark detected); throws EFileError
-    /// naming the file and the problem. Remembers the file name.
+    /// naming the file, the problem and its line, and keeps the previous tree on failure.
+    /// Exactly one root element is required; an attribute given twice is refused.
+    /// Text in another encoding is converted, and its declaration then names UTF-8.
+    /// Remembers the file name.
     void LoadFromFile(const QString &fileName);
     /// Loads from bytes; throws EFileError naming sourceName and the problem.
     void LoadFromText(const QByteArray &text, const QString &sourceName = QString());
-    /// Writes the tree atomically as UTF-8; throws EFileError on failure.
+    /// Writes the tree atomically as UTF-8 without a byte-order mark and without re-indenting;
+    /// throws EFileError on failure.
     void SaveToFile(const QString &fileName) const;
+    /// The bytes SaveToFile writes.
     QByteArray SaveToText() const;
 
     QString FileName() const { return m_fileName; }
     void SetFileName(const QString &fileName) { m_fileName = fileName; }
-    /// Sets the encoding named in the declaration, adding a declaration when there is none.
+    /// Sets the encoding named in the declaration, adding <?xml version="1.0" encoding="..."?>
+    /// and a line end at the top when there is no declaration.
     void SetEncoding(const QString &encoding);
+    /// Sets the version named in the declaration, adding a declaration when there is none.
     void SetVersion(const QString &version);
 
     TXMLNode DocumentElement() const;
@@ -61,9 +68,9 @@ QString LocalName(TXMLNode node);
 bool HasAttribute(TXMLNode node, const char *name);
 /// Sets (overwrites) an attribute, always as text.
 void SetAttribute(TXMLNode node, const char *name, const QString &value);
-/// The text content of an element.
+/// The text and CDATA children of an element joined, with CR LF and CR reported as LF.
 QString NodeText(TXMLNode node);
-/// Replaces the text content of an element.
+/// Replaces all children of an element by one text node (none for the empty text, so "<a/>").
 void SetNodeText(TXMLNode node, const QString &text);
 /// Appends a new empty element as the last child.
 TXMLNode AddChild(TXMLNode node, const char *tag);

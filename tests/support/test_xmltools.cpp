@@ -182,6 +182,7 @@ TEST(XMLDocument, MalformedTextThrowsFileErrorsNamingTheProblem)
         {"<a><b></a>", "line 1"},
         {"<a>\n<b x=\"1></b>\n</a>", "line"},
         {"<a x=\"1\" x=\"2\"/>", "line 1"},
+        {"<a>\n  <b y=\"1\" y=\"1\"/></a>", "the attribute \"y\" appears twice in \"b\" at line 2"},
         {"<a b=c/>", "line 1"},
         {"<a>&bogus</a>", ""},
         {"\xFF\xFE<\x00", ""},
@@ -205,6 +206,27 @@ TEST(XMLDocument, MalformedTextThrowsFileErrorsNamingTheProblem)
         // A failed load leaves the previous document as it was.
         EXPECT_EQ(saved(document), "<Keep Me=\"1\"/>") << row.text;
     }
+}
+
+TEST(XMLDocument, HostileShapesLoadAndSaveWithoutCrashing)
+{
+    const int depth = 200000;
+    QByteArray deep;
+    for (int k = 0; k < depth; ++k)
+        deep += "<a>";
+    deep += "x";
+    for (int k = 0; k < depth; ++k)
+        deep += "</a>";
+    TXMLDocument document;
+    document.LoadFromText(deep);
+    EXPECT_EQ(document.SaveToText(), deep);
+    EXPECT_FALSE(fileError([&] { document.LoadFromText(deep.left(deep.size() - 4)); }).isEmpty());
+
+    QByteArray wide = "<a";
+    for (int k = 0; k < 50000; ++k)
+        wide += " x" + QByteArray::number(k) + "=\"1\"";
+    EXPECT_TRUE(fileError([&] { document.LoadFromText(wide + "/>"); }).isEmpty());
+    EXPECT_FALSE(fileError([&] { document.LoadFromText(wide + " x7=\"2\"/>"); }).isEmpty());
 }
 
 TEST(XMLDocument, FileErrorsNameTheFileAndLine)
