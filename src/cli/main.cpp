@@ -1,4 +1,5 @@
 #include "cli/clicommands.h"
+#include "graphics/graphicsoptions.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,5 +22,6 @@ int main(int argc, char **argv)
     }
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("vantrix-cli"));
+    SetDefaultOptions();
     return RunCli(QGuiApplication::arguments().mid(1));
 }

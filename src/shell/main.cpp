@@ -1,3 +1,4 @@
+#include "graphics/graphicsoptions.h"
 #include "shell/application.h"
 #include "shell/mainwindow.h"
 
@@ -6,6 +7,7 @@
 int main(int argc, char **argv)
 {
     VantrixApplication app(argc, argv);
+    SetDefaultOptions();
     TVantraMainForm window;
     window.show();
     const QStringList arguments = VantrixApplication::arguments();
