@@ -201,6 +201,46 @@ QString normaliseLineEnds(QString text)
 }
 } // namespace
 
+// An element written "<a></a>" and one written "<a/>" parse alike; the first gets an empty text
+// child so that saving writes it back in its own form. Offsets are those of the UTF-8 input.
+void keepExplicitEmptyElements(pugi::xml_document &document, const QByteArray &text)
+{
+    const char *begin = text.constData();
+    const qsizetype size = text.size();
+    std::vector<pugi::xml_node> stack;
+    for (pugi::xml_node child = document.first_child(); child; child = child.next_sibling())
+        stack.push_back(child);
+    while (!stack.empty()) {
+        const pugi::xml_node node = stack.back();
+        stack.pop_back();
+        if (node.type() != pugi::node_element)
+            continue;
+        if (node.first_child()) {
+            for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+                stack.push_back(child);
+            continue;
+        }
+        const ptrdiff_t offset = node.offset_debug();
+        if (offset < 0 || offset >= size)
+            continue;
+        qsizetype i = qsizetype(offset);
+        char quote = 0;
+        for (; i < size; ++i) {
+            const char c = begin[i];
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                break;
+            }
+        }
+        if (i < size && i > 0 && begin[i - 1] != '/')
+            const_cast<pugi::xml_node &>(node).append_child(pugi::node_pcdata);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // TXMLDocument
 
@@ -238,6 +278,8 @@ void TXMLDocument::LoadFromText(const QByteArray &text, const QString &sourceNam
                                   positionText(text, qsizetype(element.offset_debug()),
                                                result.encoding == pugi::encoding_utf8)));
     }
+    if (result.encoding == pugi::encoding_utf8)
+        keepExplicitEmptyElements(parsed, text);
     // The tree is UTF-8 now and is saved as such, so a declaration naming another encoding says so too.
     if (result.encoding != pugi::encoding_utf8) {
         for (pugi::xml_node child = parsed.first_child(); child; child = child.next_sibling()) {
@@ -368,6 +410,8 @@ QString NodeText(TXMLNode node)
 void SetNodeText(TXMLNode node, const QString &text)
 {
     if (!node)
+        return;
+    if (!firstElement(node) && NodeText(node) == text)
         return;
     node.remove_children();
     // No child at all for the empty text, so that "<a/>" reads and writes back the same.
@@ -526,4 +570,118 @@ bool SwapNamedChildren(TXMLNode node, const char *tag, const char *attribute, co
     const bool moved = node.insert_move_before(a, b) && node.insert_move_before(b, placeholder);
     node.remove_child(placeholder);
     return moved;
+}
+
+namespace {
+
+bool isIgnorable(pugi::xml_node node)
+{
+    switch (node.type()) {
+    case pugi::node_comment:
+    case pugi::node_pi:
+        return true;
+    case pugi::node_pcdata:
+        return isWhitespaceOnly(node.value());
+    default:
+        return false;
+    }
+}
+
+pugi::xml_node nextSignificant(pugi::xml_node node)
+{
+    while (node && isIgnorable(node))
+        node = node.next_sibling();
+    return node;
+}
+
+bool sameAttributes(pugi::xml_node a, pugi::xml_node b)
+{
+    size_t count = 0;
+    for (pugi::xml_attribute attribute = a.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+        const pugi::xml_attribute other = b.attribute(attribute.name());
+        if (!other || std::strcmp(attribute.value(), other.value()) != 0)
+            return false;
+        ++count;
+    }
+    for (pugi::xml_attribute attribute = b.first_attribute(); attribute; attribute = attribute.next_attribute())
+        --count;
+    return count == 0;
+}
+
+/// The whitespace that starts the line of node, with its line break ("\n\t\t"); empty when node
+/// does not start a line of its own.
+std::string lineIndent(pugi::xml_node node)
+{
+    const pugi::xml_node previous = node.previous_sibling();
+    if (!previous || previous.type() != pugi::node_pcdata || !isWhitespaceOnly(previous.value()))
+        return {};
+    const std::string_view text(previous.value());
+    const size_t lineStart = text.rfind('\n');
+    if (lineStart == std::string_view::npos)
+        return {};
+    const bool crlf = lineStart > 0 && text[lineStart - 1] == '\r';
+    return std::string(crlf ? "\r\n" : "\n") + std::string(text.substr(lineStart + 1));
+}
+
+void indentChildren(pugi::xml_node node, const std::string &indent, const std::string &unit)
+{
+    if (!node.first_child())
+        return;
+    const std::string childIndent = indent + unit;
+    std::vector<pugi::xml_node> elements;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element)
+            elements.push_back(child);
+    if (elements.empty())
+        return;
+    for (const pugi::xml_node &child : elements) {
+        node.insert_child_before(pugi::node_pcdata, child).set_value(childIndent.c_str());
+        indentChildren(child, childIndent, unit);
+    }
+    node.append_child(pugi::node_pcdata).set_value(indent.c_str());
+}
+
+} // namespace
+
+bool SameElementContent(TXMLNode a, TXMLNode b)
+{
+    pugi::xml_node x = nextSignificant(a.first_child());
+    pugi::xml_node y = nextSignificant(b.first_child());
+    while (x && y) {
+        if (x.type() != y.type())
+            return false;
+        if (x.type() == pugi::node_element) {
+            if (std::strcmp(x.name(), y.name()) != 0 || !sameAttributes(x, y) || !SameElementContent(x, y))
+                return false;
+        } else if (std::strcmp(x.value(), y.value()) != 0) {
+            return false;
+        }
+        x = nextSignificant(x.next_sibling());
+        y = nextSignificant(y.next_sibling());
+    }
+    return !x && !y;
+}
+
+void ReplaceChildrenIfChanged(TXMLNode node, const std::function<void(TXMLNode)> &build)
+{
+    if (!node)
+        return;
+    pugi::xml_document scratchDocument;
+    const pugi::xml_node scratch = scratchDocument.append_child(node.name());
+    build(scratch);
+    if (SameElementContent(node, scratch))
+        return;
+    // Indentation: this element's own, and one step as between its parent and it.
+    const std::string indent = lineIndent(node);
+    std::string unit = "\t";
+    if (!indent.empty()) {
+        const std::string parentIndent = lineIndent(node.parent());
+        if (!parentIndent.empty() && indent.size() > parentIndent.size() && indent.compare(0, parentIndent.size(), parentIndent) == 0)
+            unit = indent.substr(parentIndent.size());
+    }
+    node.remove_children();
+    for (pugi::xml_node child = scratch.first_child(); child; child = child.next_sibling())
+        node.append_copy(child);
+    if (!indent.empty())
+        indentChildren(node, indent, unit);
 }

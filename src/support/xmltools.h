@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <pugixml.hpp>
 #include <vector>
 
@@ -70,7 +71,8 @@ bool HasAttribute(TXMLNode node, const char *name);
 void SetAttribute(TXMLNode node, const char *name, const QString &value);
 /// The text and CDATA children of an element joined, with CR LF and CR reported as LF.
 QString NodeText(TXMLNode node);
-/// Replaces all children of an element by one text node (none for the empty text, so "<a/>").
+/// Replaces all children of an element by one text node (none for the empty text, so "<a/>");
+/// an element that already holds exactly this text is left as it is.
 void SetNodeText(TXMLNode node, const QString &text);
 /// Appends a new empty element as the last child.
 TXMLNode AddChild(TXMLNode node, const char *tag);
@@ -95,6 +97,14 @@ bool RemoveChildByName(TXMLNode node, const char *name);
 /// Puts newChild (moved from wherever it is) in the place of oldChild, which is removed; false
 /// when oldChild is not a child of node or the two are the same.
 bool ReplaceChild(TXMLNode node, TXMLNode newChild, TXMLNode oldChild);
+
+/// Builds the element children of node anew with build, which fills an empty scratch element of
+/// the same name. When the result equals what node holds (names, attributes in any order, text and
+/// nested elements, whitespace and comments aside), node is left untouched, so an unchanged list
+/// keeps its layout; otherwise the children are replaced and indented like node's surroundings.
+void ReplaceChildrenIfChanged(TXMLNode node, const std::function<void(TXMLNode scratch)> &build);
+/// Same content in the sense of ReplaceChildrenIfChanged.
+bool SameElementContent(TXMLNode a, TXMLNode b);
 
 /// The last child element with that tag whose attribute equals value exactly; empty when none.
 TXMLNode FindChildByAttribute(TXMLNode node, const char *tag, const char *attribute, const QString &value);

@@ -115,7 +115,8 @@ TEST(XMLDocument, NormalisesOnlyWhatTheTreeCannotHold)
     const std::pair<const char *, const char *> rows[] = {
         {"<r a='1'/>", "<r a=\"1\"/>"},
         {"<r a = \"1\" />", "<r a=\"1\"/>"},
-        {"<r></r>", "<r/>"},
+        {"<r></r>", "<r></r>"},
+        {"<r><a x=\"/>\"></a><b/></r>", "<r><a x=\"/>\"></a><b/></r>"},
         {"<r>&#65;&#x42;</r>", "<r>AB</r>"},
         {"<r a=\"&apos;\">&quot;'</r>", "<r a=\"'\">\"'</r>"},
         {"<r>a > b</r>", "<r>a &gt; b</r>"},
@@ -525,4 +526,49 @@ TEST(XMLNodes, InsertRemoveReplaceAndClear)
     ClearChildren(list);
     EXPECT_EQ(ChildCount(list), 0);
     EXPECT_EQ(saved(document), "<List/>");
+}
+
+TEST(XMLDocument, SetNodeTextKeepsAnElementThatAlreadyHoldsTheText)
+{
+    TXMLDocument document;
+    load(document, "<r><a></a><b>x</b><c>x</c></r>");
+    const TXMLNode root = document.DocumentElement();
+    SetNodeText(FindNode(root, "a"), QString());
+    SetNodeText(FindNode(root, "b"), S("x"));
+    SetNodeText(FindNode(root, "c"), S("y"));
+    EXPECT_EQ(saved(document), std::string("<r><a></a><b>x</b><c>y</c></r>"));
+}
+
+TEST(XMLDocument, ReplaceChildrenIfChangedKeepsLayoutOfEqualContent)
+{
+    const char *input = "<r>\n\t<list>\n\t\t<!-- kept -->\n\t\t<ref Name=\"a\" X=\"1\"/>\n\t\t<ref X=\"2\" Name=\"b\"></ref>\n\t</list>\n</r>";
+    auto buildAB = [](TXMLNode scratch) {
+        TXMLNode a = AddChild(scratch, "ref");
+        SetAttribute(a, "Name", S("a"));
+        SetAttribute(a, "X", S("1"));
+        TXMLNode b = AddChild(scratch, "ref");
+        SetAttribute(b, "Name", S("b"));
+        SetAttribute(b, "X", S("2"));
+    };
+    TXMLDocument document;
+    load(document, input);
+    ReplaceChildrenIfChanged(FindNode(document.DocumentElement(), "list"), buildAB);
+    EXPECT_EQ(saved(document), std::string(input));
+
+    // Changed content is rebuilt and indented like its surroundings, nested elements included.
+    ReplaceChildrenIfChanged(FindNode(document.DocumentElement(), "list"), [](TXMLNode scratch) {
+        TXMLNode c = AddChild(scratch, "ref");
+        SetAttribute(c, "Name", S("c"));
+        AddChild(c, "AbsPos");
+    });
+    EXPECT_EQ(saved(document),
+              std::string("<r>\n\t<list>\n\t\t<ref Name=\"c\">\n\t\t\t<AbsPos/>\n\t\t</ref>\n\t</list>\n</r>"));
+
+    // Content written on one line stays on one line.
+    TXMLDocument inline_;
+    load(inline_, "<r><list><ref Name=\"a\"/></list></r>");
+    ReplaceChildrenIfChanged(FindNode(inline_.DocumentElement(), "list"), [](TXMLNode scratch) {
+        SetAttribute(AddChild(scratch, "ref"), "Name", S("b"));
+    });
+    EXPECT_EQ(saved(inline_), std::string("<r><list><ref Name=\"b\"/></list></r>"));
 }
