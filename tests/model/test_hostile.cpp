@@ -1,0 +1,369 @@
+// Hostile project files: each one either loads with exactly the message boxes it calls for, or
+// stops with an EFileError or EConvertError that names the file. None may crash.
+#include "graphics/graphicsoptions.h"
+#include "model/projectfile.h"
+#include "support/errors.h"
+#include "support/messages.h"
+
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <ostream>
+
+static void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+enum class Outcome { Loads, NotAProject, FileError, ConvertError };
+
+struct ExpectedMessage
+{
+    MessageKind kind;
+    const char *text;
+};
+
+struct HostileCase
+{
+    const char *file;
+    Outcome outcome;
+    std::vector<ExpectedMessage> messages;
+};
+
+void PrintTo(const HostileCase &hostile, std::ostream *os)
+{
+    *os << hostile.file;
+}
+
+constexpr const char *kNotANumber = "Unit MathTools.StrToFloatUS: The input could not be read as a number";
+
+QString hostilePath(const char *file)
+{
+    return TestDataPath(QStringLiteral("hostile/") + QString::fromUtf8(file));
+}
+
+template<class E> void expectErrorNamingFile(const QString &path)
+{
+    try {
+        LoadProjectFile(path);
+        ADD_FAILURE() << "the file loaded without an error";
+    } catch (const E &error) {
+        EXPECT_TRUE(error.message().contains(QDir::toNativeSeparators(path))) << error.message().toStdString();
+    } catch (const EVantrixError &error) {
+        ADD_FAILURE() << "an error of another kind: " << error.message().toStdString();
+    }
+}
+
+/// What was written reads again, and writing made no message.
+void expectSavesAndReadsAgain(TOpenedProject &opened, const MessageRecorder &messages)
+{
+    const int before = messages.count();
+    opened.Project->WriteToXML();
+    TXMLDocument again;
+    EXPECT_NO_THROW(again.LoadFromText(opened.Document->SaveToText()));
+    EXPECT_EQ(messages.count(), before) << messages.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+class HostileFile : public testing::TestWithParam<HostileCase>
+{
+protected:
+    void SetUp() override { SetDefaultOptions(); }
+};
+
+TEST_P(HostileFile, LoadsOrFailsClearly)
+{
+    const HostileCase &hostile = GetParam();
+    const QString path = hostilePath(hostile.file);
+    ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
+    MessageRecorder messages;
+    switch (hostile.outcome) {
+    case Outcome::FileError:
+        expectErrorNamingFile<EFileError>(path);
+        break;
+    case Outcome::ConvertError:
+        expectErrorNamingFile<EConvertError>(path);
+        break;
+    case Outcome::NotAProject: {
+        const TOpenedProject opened = LoadProjectFile(path);
+        EXPECT_FALSE(opened.Loaded);
+        EXPECT_EQ(opened.Project->Count(), 0);
+        EXPECT_EQ(opened.Project->AllConditions.Count(), 0);
+        break;
+    }
+    case Outcome::Loads: {
+        TOpenedProject opened = LoadProjectFile(path);
+        EXPECT_TRUE(opened.Loaded);
+        if (opened.Loaded)
+            expectSavesAndReadsAgain(opened, messages);
+        break;
+    }
+    }
+    const std::vector<MessageRequest> &requests = messages.requests();
+    ASSERT_EQ(requests.size(), hostile.messages.size()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    for (size_t k = 0; k < requests.size(); ++k) {
+        EXPECT_EQ(requests[k].kind, hostile.messages[k].kind) << "message " << k;
+        EXPECT_EQ(requests[k].text, QString::fromUtf8(hostile.messages[k].text)) << "message " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, HostileFile,
+    testing::Values(
+        HostileCase{"valid_minimal.vtlx", Outcome::Loads, {}},
+        HostileCase{"empty.vtlx", Outcome::FileError, {}},
+        HostileCase{"not_xml.vtlx", Outcome::FileError, {}},
+        HostileCase{"truncated.vtlx", Outcome::FileError, {}},
+        HostileCase{"two_roots.vtlx", Outcome::FileError, {}},
+        HostileCase{"wrong_root.vtlx",
+                    Outcome::NotAProject,
+                    {{MessageKind::Plain, "This file does not contain a proper Barrier diagram Project"}}},
+        HostileCase{"non_numeric.vtlx",
+                    Outcome::Loads,
+                    {{MessageKind::Warning, kNotANumber},
+                     {MessageKind::Warning, kNotANumber},
+                     {MessageKind::Warning, kNotANumber}}},
+        HostileCase{"missing_abspos_x.vtlx", Outcome::ConvertError, {}},
+        HostileCase{"abspos_not_integer.vtlx", Outcome::ConvertError, {}},
+        HostileCase{"graphsize_not_integer.vtlx", Outcome::ConvertError, {}},
+        HostileCase{"visible_not_boolean.vtlx", Outcome::ConvertError, {}},
+        HostileCase{"link_without_abs.vtlx", Outcome::ConvertError, {}},
+        HostileCase{"branch_without_visiblename.vtlx", Outcome::ConvertError, {}},
+        HostileCase{"nodeoffset_not_integer.vtlx", Outcome::ConvertError, {}},
+        HostileCase{"timestamp_unreadable.vtlx", Outcome::ConvertError, {}},
+        HostileCase{"duplicate_names.vtlx", Outcome::Loads, {}},
+        HostileCase{"name_not_utf8.vtlx",
+                    Outcome::Loads,
+                    {{MessageKind::Plain, "Problem converting Name from Node Condition"}}},
+        // Reading order: generic barriers, conditions, common elements, then the diagram (its
+        // position lists, its operations, its critical event).
+        HostileCase{"dangling_references.vtlx",
+                    Outcome::Loads,
+                    {{MessageKind::Error, "Could not find Measure \"No measure\""},
+                     {MessageKind::Error, "Could not find Common Element \"Power\""},
+                     {MessageKind::Error, "Could not find Condition \"Ghost\""},
+                     {MessageKind::Error, "Could not find Common Element \"No common element\""},
+                     {MessageKind::Error, "Could not find Condition \"No input\""},
+                     {MessageKind::Warning, "Could not find Critical Event Phantom"}}}),
+    [](const testing::TestParamInfo<HostileCase> &info) {
+        std::string name = info.param.file;
+        name = name.substr(0, name.find('.'));
+        return name;
+    });
+
+// ---------------------------------------------------------------------------------------------
+// What the model holds after the files that load
+
+class HostileModel : public testing::Test
+{
+protected:
+    void SetUp() override { SetDefaultOptions(); }
+
+    TOpenedProject load(const char *file)
+    {
+        TOpenedProject opened = LoadProjectFile(hostilePath(file));
+        EXPECT_TRUE(opened.Loaded);
+        return opened;
+    }
+
+    MessageRecorder messages;
+};
+
+TEST_F(HostileModel, UnreadableNumbersReadAsZero)
+{
+    const TOpenedProject opened = load("non_numeric.vtlx");
+    const TBarrierProject &project = *opened.Project;
+    ASSERT_EQ(project.AllManagementIssues.Count(), 1);
+    EXPECT_EQ(project.AllManagementIssues.GetManagementIssue(0)->Performance(), 0);
+    ASSERT_EQ(project.AllConditions.Count(), 1);
+    EXPECT_EQ(project.AllConditions.GetCondition(0)->ExpectedFreq(), 0);
+    ASSERT_EQ(project.AllCommonElements.Count(), 1);
+    EXPECT_EQ(project.AllCommonElements.GetCommonElement(0)->PFD(), 0);
+}
+
+TEST_F(HostileModel, UnknownEnumerationTextsTakeADefaultWithoutStoppingTheLoad)
+{
+    const TOpenedProject opened = load("unknown_enums.vtlx");
+    const TBarrierProject &project = *opened.Project;
+    EXPECT_EQ(project.ManCalculationMethod(), mcmNoEffect); // "linearSIL": wrong case
+
+    ASSERT_EQ(project.AllGenericBarriers.Count(), 1);
+    const TGenericBarrier *generic = project.AllGenericBarriers.GetBarrier(0);
+    EXPECT_EQ(generic->ManagementFactorType(), mftDefault); // "custom": wrong case
+    EXPECT_EQ(generic->ManagementFactors, nullptr);
+
+    ASSERT_EQ(project.AllConditions.Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(project.AllConditions.GetCondition(i)->EventOrCondition(), eocUndetermined);
+        EXPECT_EQ(project.AllConditions.GetCondition(i)->TypeOf(), coInitial);
+    }
+
+    ASSERT_EQ(project.Count(), 1);
+    const TGate *gate = project.GetDiagram(0)->DiagramBarriers.GetGetGate(0);
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(gate->TypeOf(), gaOrGate); // "and": wrong case
+    EXPECT_FALSE(gate->Visible());
+
+    // Whether a box tells about the unknown condition texts is the reader's choice; if it does,
+    // it is a warning naming the text.
+    for (const MessageRequest &request : messages.requests()) {
+        EXPECT_EQ(request.kind, MessageKind::Warning);
+        EXPECT_TRUE(request.text.contains(QLatin1String("\"Sometimes\"")) || request.text.contains(QLatin1String("\"Sideways\""))
+                    || request.text.contains(QLatin1String("\"\"")))
+            << request.text.toStdString();
+    }
+}
+
+TEST_F(HostileModel, TheFirstOfDuplicateNamesWins)
+{
+    const TOpenedProject opened = load("duplicate_names.vtlx");
+    const TBarrierProject &project = *opened.Project;
+    ASSERT_EQ(project.AllConditions.Count(), 3);
+    const TCondition *firstLeak = project.AllConditions.GetCondition(0);
+    ASSERT_EQ(firstLeak->ID(), QStringLiteral("C1"));
+
+    ASSERT_NE(firstLeak->Measures, nullptr);
+    ASSERT_EQ(firstLeak->Measures->Count(), 1);
+    EXPECT_EQ(firstLeak->Measures->FGetMeasure(0)->ID(), QStringLiteral("M1"));
+
+    ASSERT_EQ(project.Count(), 1);
+    const TBarrierDiagram *diagram = project.GetDiagram(0);
+    const TBarrier *barrier = diagram->DiagramBarriers.GetGetBarrier(0);
+    ASSERT_NE(barrier, nullptr);
+    EXPECT_EQ(barrier->DemandCondition(), firstLeak);
+    ASSERT_NE(barrier->CommonElements, nullptr);
+    ASSERT_EQ(barrier->CommonElements->Count(), 1);
+    EXPECT_EQ(barrier->CommonElements->FGetCommonElement(0)->ID(), QStringLiteral("CE1"));
+    ASSERT_EQ(diagram->InitialConditions.Count(), 1);
+    EXPECT_EQ(diagram->InitialConditions.FGetCondition(0), firstLeak);
+}
+
+TEST_F(HostileModel, ReferencesToNothingAreLeftOut)
+{
+    TOpenedProject opened = load("dangling_references.vtlx");
+    TBarrierProject &project = *opened.Project;
+
+    const TGenericBarrier *generic = project.AllGenericBarriers.GetBarrier(0);
+    ASSERT_NE(generic, nullptr);
+    EXPECT_EQ(generic->BarrierType(), nullptr);
+    ASSERT_NE(generic->Measures, nullptr);
+    EXPECT_EQ(generic->Measures->Count(), 0);
+
+    const TCommonElement *sensor = project.AllCommonElements.GetCommonElement(0);
+    ASSERT_NE(sensor, nullptr);
+    ASSERT_NE(sensor->CommonElements, nullptr);
+    EXPECT_EQ(sensor->CommonElements->Count(), 0); // "Power" comes later in the file
+    EXPECT_EQ(project.AllMeasures.GetMeasure(0)->ManagementIssue, nullptr);
+
+    ASSERT_EQ(project.Count(), 1);
+    const TBarrierDiagram *diagram = project.GetDiagram(0);
+    const TConditionPosList &initial = diagram->InitialConditions;
+    ASSERT_EQ(initial.Count(), 1);
+    EXPECT_EQ(initial.FGetCondition(0)->Name(), QStringLiteral("Leak"));
+    EXPECT_EQ(diagram->CriticalEvent(), nullptr);
+
+    const TBarrier *barrier = diagram->DiagramBarriers.GetGetBarrier(0);
+    ASSERT_NE(barrier, nullptr);
+    EXPECT_EQ(barrier->GenericBarrier(), nullptr);
+    EXPECT_EQ(barrier->BarrierType(), nullptr);
+    EXPECT_EQ(barrier->ConditionOnFailure(), nullptr);
+    ASSERT_NE(barrier->CommonElements, nullptr);
+    ASSERT_EQ(barrier->CommonElements->Count(), 1);
+    EXPECT_EQ(barrier->CommonElements->FGetCommonElement(0)->Name(), QStringLiteral("Power"));
+
+    const TGate *gate = diagram->DiagramBarriers.GetGetGate(1);
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(gate->OutputCondition(), nullptr);
+    ASSERT_EQ(gate->InputConditions.Count(), 1);
+    EXPECT_EQ(gate->InputConditions.FGetCondition(0)->Name(), QStringLiteral("Leak"));
+
+    const TEventBranch *branch = diagram->DiagramBarriers.GetGetEventBranch(2);
+    ASSERT_NE(branch, nullptr);
+    ASSERT_EQ(branch->OutputSets.size(), 2u);
+    EXPECT_EQ(branch->OutputSets[0]->Condition(), nullptr);
+    ASSERT_EQ(branch->OutputConditions.Count(), 1);
+    EXPECT_EQ(branch->OutputConditions.FGetCondition(0)->Name(), QStringLiteral("Fire"));
+
+    // Saved, the project has lost its dangling references and opens without a box.
+    const QString saved = MakeTempFolder(QStringLiteral("hostile-dangling")) + QStringLiteral("/saved.vtlx");
+    ASSERT_TRUE(project.SaveProjectToXML(saved));
+    messages.clear();
+    const TOpenedProject again = LoadProjectFile(saved);
+    EXPECT_TRUE(again.Loaded);
+    EXPECT_EQ(messages.count(), 0) << messages.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files made here: too big to keep as fixtures
+
+QString writeTemp(const QString &folder, const QByteArray &text)
+{
+    const QString path = MakeTempFolder(folder) + QStringLiteral("/project.vtlx");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return QString();
+    return path;
+}
+
+QByteArray nested(const char *tag, int depth, const char *inner)
+{
+    const QByteArray open = QByteArray("<") + tag + '>';
+    const QByteArray close = QByteArray("</") + tag + '>';
+    QByteArray text;
+    text.reserve((open.size() + close.size()) * depth + qsizetype(qstrlen(inner)));
+    for (int k = 0; k < depth; ++k)
+        text += open;
+    text += inner;
+    for (int k = 0; k < depth; ++k)
+        text += close;
+    return text;
+}
+
+TEST(HostileGenerated, DeepNestingLoadsAndSavesWithoutExhaustingTheStack)
+{
+    SetDefaultOptions();
+    constexpr int kDepth = 100000;
+    const QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BarrierProject Name=\"Deep\">"
+                            "<AllConditions><Condition Name=\"Leak\" ID=\"C1\"><Description>"
+                            + nested("n", kDepth, "deep") + "</Description></Condition></AllConditions>"
+                            + nested("Unknown", kDepth, "") + "</BarrierProject>\n";
+    const QString path = writeTemp(QStringLiteral("hostile-deep"), text);
+    ASSERT_FALSE(path.isEmpty());
+    MessageRecorder messages;
+    TOpenedProject opened = LoadProjectFile(path);
+    ASSERT_TRUE(opened.Loaded);
+    EXPECT_EQ(messages.count(), 0);
+    ASSERT_EQ(opened.Project->AllConditions.Count(), 1);
+    EXPECT_EQ(opened.Project->AllConditions.GetCondition(0)->Name(), QStringLiteral("Leak"));
+
+    const QString saved = path + QStringLiteral(".saved");
+    ASSERT_TRUE(opened.Project->SaveProjectToXML(saved));
+    const TOpenedProject again = LoadProjectFile(saved);
+    EXPECT_TRUE(again.Loaded);
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST(HostileGenerated, HugeAttributeIsReadWhole)
+{
+    SetDefaultOptions();
+    // 20 MB: as telling as 100 MB, at a fifth of the time.
+    constexpr qsizetype kSize = 20 * 1000 * 1000;
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BarrierProject Name=\"Huge\"><AllConditions>"
+                      "<Condition Name=\"Leak\" ID=\"C1\" Severity=\"";
+    text += QByteArray(kSize, 'x');
+    text += "\"/></AllConditions></BarrierProject>\n";
+    const QString path = writeTemp(QStringLiteral("hostile-huge"), text);
+    text.clear();
+    ASSERT_FALSE(path.isEmpty());
+    MessageRecorder messages;
+    const TOpenedProject opened = LoadProjectFile(path);
+    ASSERT_TRUE(opened.Loaded);
+    EXPECT_EQ(messages.count(), 0);
+    ASSERT_EQ(opened.Project->AllConditions.Count(), 1);
+    EXPECT_EQ(opened.Project->AllConditions.GetCondition(0)->Severity().size(), kSize);
+}
+
+} // namespace
