@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -267,12 +268,23 @@ QString DateTimeToFileText(TDateTime value)
         days += value >= 0 ? 1 : -1;
     }
     const QDate date = kEpoch.addDays(days);
+    const qint64 seconds = msecs / 1000;
+    if (date.year() >= 0) {
+        // Every element of a project carries a stamp: formatted here without QString::arg.
+        char text[40];
+        const int length = msecs != 0
+                               ? std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date.year(),
+                                               date.month(), date.day(), int(seconds / 3600),
+                                               int((seconds / 60) % 60), int(seconds % 60))
+                               : std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year(), date.month(),
+                                               date.day());
+        return QString::fromLatin1(text, length);
+    }
     QString text = QStringLiteral("%1-%2-%3")
                        .arg(date.year(), 4, 10, QLatin1Char('0'))
                        .arg(date.month(), 2, 10, QLatin1Char('0'))
                        .arg(date.day(), 2, 10, QLatin1Char('0'));
     if (msecs != 0) {
-        const qint64 seconds = msecs / 1000;
         text += QStringLiteral(" %1:%2:%3")
                     .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
                     .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
