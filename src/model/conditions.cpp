@@ -297,11 +297,9 @@ void TConditionList::RemoveDuplicates()
 
 void TConditionList::ReadReferences(TXMLNode node, TBarrierProject *project)
 {
-    if (!project) {
-        XNode = node;
-        return;
-    }
-    ReadReferencesFrom(node, project->AllConditions, MsgCouldNotFindCondition);
+    // Without a project no name can be found: every reference is reported and dropped.
+    static const TConditions none;
+    ReadReferencesFrom(node, project ? project->AllConditions : none, MsgCouldNotFindCondition);
 }
 
 void TConditionList::WriteReferences()

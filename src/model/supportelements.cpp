@@ -407,11 +407,9 @@ TColor NewCommonElementColor(const TCommonElements &collection)
 
 void TCommonElementList::ReadReferences(TXMLNode node, TBarrierProject *project)
 {
-    if (!project) {
-        XNode = node;
-        return;
-    }
-    ReadReferencesFrom(node, project->AllCommonElements, MsgCouldNotFindCommonElement);
+    // Without a project no name can be found: every reference is reported and dropped.
+    static const TCommonElements none;
+    ReadReferencesFrom(node, project ? project->AllCommonElements : none, MsgCouldNotFindCommonElement);
 }
 
 void TCommonElementList::WriteReferences()
@@ -472,11 +470,9 @@ void TMeasures::ReadListFromXML(TXMLNode node, TBarrierProject *project)
 
 void TMeasuresList::ReadReferences(TXMLNode node, TBarrierProject *project)
 {
-    if (!project) {
-        XNode = node;
-        return;
-    }
-    ReadReferencesFrom(node, project->AllMeasures, MsgCouldNotFindMeasure);
+    // Without a project no name can be found: every reference is reported and dropped.
+    static const TMeasures none;
+    ReadReferencesFrom(node, project ? project->AllMeasures : none, MsgCouldNotFindMeasure);
 }
 
 void TMeasuresList::WriteReferences()

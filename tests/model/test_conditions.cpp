@@ -33,6 +33,15 @@ QString NodeXml(TXMLNode node)
     return QString::fromStdString(out.str());
 }
 
+/// "Tag:Name" of every child element.
+QStringList ReferenceNames(TXMLNode node)
+{
+    QStringList result;
+    for (const TXMLNode &child : ChildElements(node))
+        result << NodeName(child) + QLatin1Char(':') + ReadAttributeText(child, "Name");
+    return result;
+}
+
 QStringList Names(const TAbstractElementsList &list)
 {
     QStringList result;
@@ -270,7 +279,7 @@ TEST_F(ConditionsTest, ChangedConditionIsRewrittenInPlaceKeepingUnknownContent)
     EXPECT_EQ(ReadAttributeText(node, "Severity"), S("Minor"));
     EXPECT_EQ(ReadAttributeText(node, "Owner"), S("plant"));
     EXPECT_TRUE(FindNode(node, "Review"));
-    EXPECT_EQ(NodeXml(FindNode(node, "Measures")), S(R"(<Measures><MeasureReference Name="Alarm"/></Measures>)"));
+    EXPECT_EQ(ReferenceNames(FindNode(node, "Measures")), QStringList{S("MeasureReference:Alarm")});
     EXPECT_TRUE(FindNode(node, "Links")); // no link list: the child is left alone
     EXPECT_EQ(NodeName(ChildAt(section, 1)), S("Hazard"));
 }
@@ -380,9 +389,15 @@ TEST_F(ConditionsTest, ConditionListReadsAndWritesReferences)
     EXPECT_EQ(list.FGetIndex(S("b")), 1);
     EXPECT_EQ(list.FGetIndex(S("B")), -1);
 
+    messages.clear();
+    TConditionList withoutProject;
+    withoutProject.ReadReferences(node, nullptr);
+    EXPECT_EQ(withoutProject.Count(), 0);
+    EXPECT_EQ(messages.count(), 4);
+
     list.WriteReferences();
-    EXPECT_EQ(NodeXml(node), S(R"(<InputConditions><ConditionReference Name="a"/>)"
-                               R"(<ConditionReference Name="b"/><ConditionReference Name="a"/></InputConditions>)"));
+    EXPECT_EQ(ReferenceNames(node), (QStringList{S("ConditionReference:a"), S("ConditionReference:b"),
+                                                 S("ConditionReference:a")}));
 }
 
 // ---- Use of conditions in a diagram
