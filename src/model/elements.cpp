@@ -532,10 +532,11 @@ void TAbstractElementsList::WriteReferencesTo(const char *referenceTag)
 {
     if (!XNode)
         return;
-    ClearChildren(XNode);
-    for (const TAbstractElement *element : FItems)
-        if (element)
-            SetAttribute(AddChild(XNode, referenceTag), "Name", element->Name());
+    ReplaceChildrenIfChanged(XNode, [&](TXMLNode scratch) {
+        for (const TAbstractElement *element : FItems)
+            if (element)
+                SetAttribute(AddChild(scratch, referenceTag), "Name", element->Name());
+    });
 }
 
 // ---- TObjectStringList

@@ -138,12 +138,17 @@ void TConditionPosList::WriteXML()
 {
     if (!XNode)
         return;
-    ClearChildren(XNode);
-    for (const auto &aux : FItems) {
-        TXMLNode child = AddChild(XNode, "ConditionReference");
-        SetAttribute(child, "Name", aux->Condition() ? aux->Condition()->Name() : QString());
-        aux->AbsPosition().WriteXML(child);
-    }
+    ReplaceChildrenIfChanged(XNode, [this](TXMLNode scratch) {
+        for (const auto &aux : FItems) {
+            TXMLNode child = AddChild(scratch, "ConditionReference");
+            SetAttribute(child, "Name", aux->Condition() ? aux->Condition()->Name() : QString());
+            aux->AbsPosition().WriteXML(child);
+        }
+    });
+    // The positions were written into a scratch copy; bind them to the document's nodes.
+    const std::vector<TXMLNode> children = ChildElements(XNode);
+    for (size_t i = 0; i < FItems.size() && i < children.size(); ++i)
+        FItems[i]->AbsPosition().XNode = FindNode(children[i], "AbsPos");
 }
 
 // ---------------------------------------------------------------------------------------------

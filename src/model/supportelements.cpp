@@ -226,6 +226,7 @@ void TBarrierType::ReadXML(TXMLNode node, TBarrierProject *project)
         TXMLSettings typeSettings(kTypeSettings, node);
         typeSettings.LoadFromXMLNode();
         TypeOptions.ReadSettings(typeSettings, kTypeOptions);
+        m_typeOptionsAsRead = TypeOptions;
     }
 }
 
@@ -236,6 +237,8 @@ void TBarrierType::WriteXML(TXMLNode node)
         return;
     TypeFactors.XNode = FindOrAddChild(own, "ManagementFactors");
     TypeFactors.WriteListToXML();
+    if (m_typeOptionsAsRead && *m_typeOptionsAsRead == TypeOptions && FindNode(own, "TypeSettings"))
+        return;
     TXMLSettings typeSettings(kTypeSettings, own);
     // Saving rewrites the whole element; entries of other programs must come back with it.
     typeSettings.LoadFromXMLNode();

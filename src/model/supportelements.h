@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class TCommonElementList;
 class TCommonElements;
@@ -89,6 +90,10 @@ public:
 
     TManagementFactors TypeFactors;
     TGraphicsElementOptions TypeOptions;
+
+private:
+    // The appearance as the file held it: while TypeOptions still equals it, its element is left as it was.
+    std::optional<TGraphicsElementOptions> m_typeOptionsAsRead;
 };
 
 class TBarrierTypes : public TAbstractElements

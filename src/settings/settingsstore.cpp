@@ -404,7 +404,8 @@ void TXMLSettings::SaveToXMLNode()
                                     .arg(Quoted(name), Quoted(FFilename)));
         entries.append({name.toUtf8(), line.mid(p + 1)});
     }
-    ClearChildren(FNode);
-    for (const Entry &entry : entries)
-        SetAttribute(AddChild(FNode, entry.name.constData()), "Value", entry.value);
+    ReplaceChildrenIfChanged(FNode, [&](TXMLNode scratch) {
+        for (const Entry &entry : entries)
+            SetAttribute(AddChild(scratch, entry.name.constData()), "Value", entry.value);
+    });
 }
