@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -40,5 +41,84 @@ TEST(Cli, WrongUsageExitsTwo)
         const CliRun run = runCli(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(run.err.contains(QStringLiteral("Usage:"))) << run.err.toStdString();
+    }
+}
+
+#include "testsupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+const QString kExample = QStringLiteral(VANTRIX_EXAMPLES "/plant.vtlx");
+
+QJsonObject findByName(const QJsonArray &array, const QString &name)
+{
+    for (const QJsonValue &value : array)
+        if (value.toObject().value(QStringLiteral("name")).toString() == name)
+            return value.toObject();
+    return {};
+}
+} // namespace
+
+TEST(Cli, DumpOfExampleShowsDerivedValues)
+{
+    const CliRun run = runCli({QStringLiteral("dump"), kExample});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    const QJsonObject project = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    EXPECT_EQ(project.value(QStringLiteral("manCalculationMethod")).toString(), QStringLiteral("MultiplicativePFD"));
+    const QJsonArray conditions = project.value(QStringLiteral("conditions")).toArray();
+    EXPECT_EQ(findByName(conditions, QStringLiteral("Toxic dispersion")).value(QStringLiteral("typeOf")).toString(),
+              QStringLiteral("Boundary"));
+    EXPECT_EQ(findByName(conditions, QStringLiteral("Spare condition")).value(QStringLiteral("typeOf")).toString(),
+              QStringLiteral("Unused"));
+    const QJsonObject reactor = findByName(project.value(QStringLiteral("diagrams")).toArray(),
+                                           QStringLiteral("Reactor R-101 loss of containment"));
+    EXPECT_EQ(reactor.value(QStringLiteral("criticalEvent")).toString(), QStringLiteral("Loss of containment"));
+    const QJsonObject trip = findByName(reactor.value(QStringLiteral("operations")).toArray(),
+                                        QStringLiteral("High temperature trip"));
+    // Residual (0.012 - J) / (1 - J) with J = 1 - 0.999 x 0.99, times the type's 1.2, then the common
+    // elements' operational PFDs 0.001 and 0.015 on top.
+    EXPECT_NEAR(trip.value(QStringLiteral("operationalPfd")).toDouble(), 0.0171905, 1e-6);
+    EXPECT_EQ(trip.value(QStringLiteral("commonElements")).toArray().size(), 2);
+    const QJsonObject gate = findByName(reactor.value(QStringLiteral("operations")).toArray(),
+                                        QStringLiteral("Any loss of containment"));
+    EXPECT_EQ(gate.value(QStringLiteral("typeOf")).toString(), QStringLiteral("OR"));
+    EXPECT_FALSE(gate.value(QStringLiteral("visible")).toBool());
+}
+
+TEST(Cli, RoundtripWritesTheExampleBackUnchanged)
+{
+    const QString out = MakeTempFolder(QStringLiteral("cli_roundtrip")) + QStringLiteral("/plant.vtlx");
+    const CliRun run = runCli({QStringLiteral("roundtrip"), kExample, QStringLiteral("-o"), out});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(ReadWholeFile(out), ReadWholeFile(kExample));
+}
+
+TEST(Cli, ProjectCommandsFailOnBadFilesAndUsage)
+{
+    const QString folder = MakeTempFolder(QStringLiteral("cli_bad"));
+    const QString notProject = folder + QStringLiteral("/other.xml");
+    QFile file(notProject);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<Project/>");
+    file.close();
+    struct Row
+    {
+        QStringList arguments;
+        int exitCode;
+    };
+    for (const Row &row : {Row{{QStringLiteral("dump"), folder + QStringLiteral("/missing.vtlx")}, 1},
+                           Row{{QStringLiteral("dump"), notProject}, 1},
+                           Row{{QStringLiteral("roundtrip"), kExample}, 2},
+                           Row{{QStringLiteral("roundtrip"), kExample, QStringLiteral("-o")}, 2},
+                           Row{{QStringLiteral("dump"), kExample, QStringLiteral("--frobnicate")}, 2},
+                           Row{{QStringLiteral("dump"), QStringLiteral("--help")}, 0}}) {
+        const CliRun run = runCli(row.arguments);
+        EXPECT_EQ(run.exitCode, row.exitCode) << row.arguments.join(QLatin1Char(' ')).toStdString();
+        if (row.exitCode != 0)
+            EXPECT_FALSE(run.err.isEmpty());
     }
 }
