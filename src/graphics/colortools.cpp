@@ -11,14 +11,11 @@ int RoundEven(double value)
     return int(std::nearbyint(value));
 }
 
-int ClampByte(int value)
-{
-    return std::clamp(value, 0, 255);
-}
-
+// Each channel keeps its low 8 bits, so a channel pushed slightly below 0 by a saturation above
+// the scale wraps round to a value near 255 (common element colours rely on it).
 TColor RGBColor(int R, int G, int B)
 {
-    return TColor(ClampByte(R) | (ClampByte(G) << 8) | (ClampByte(B) << 16));
+    return TColor((R & 0xFF) | ((G & 0xFF) << 8) | ((B & 0xFF) << 16));
 }
 
 double HueToValue(double m1, double m2, double h)

@@ -16,7 +16,8 @@ constexpr TColor clCream = 0xF0FBFF;
 void SplitColor(TColor Color, int &R, int &G, int &B);
 /// Hue, luminance and saturation, each 0 to 240.
 void ColorToHLS(int R, int G, int B, int &H, int &L, int &S);
-/// The colour of hue, luminance and saturation given on the 0 to 240 scale.
+/// The colour of hue, luminance and saturation given on the 0 to 240 scale; each channel keeps its
+/// low 8 bits.
 TColor HLSToColor(int H, int L, int S);
 /// The colour with its luminance raised to at least MinLuminance.
 TColor LightenColor(TColor Color, int MinLuminance);

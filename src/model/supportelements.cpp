@@ -44,39 +44,6 @@ int hueOf(TColor color)
     return std::clamp(h, 0, 239);
 }
 
-double hueToValue(double m1, double m2, double h)
-{
-    if (h < 0)
-        h += 1;
-    if (h > 1)
-        h -= 1;
-    if (6 * h < 1)
-        return m1 + (m2 - m1) * 6 * h;
-    if (2 * h < 1)
-        return m2;
-    if (3 * h < 2)
-        return m1 + (m2 - m1) * (2.0 / 3.0 - h) * 6;
-    return m1;
-}
-
-/// HLSToColor for a saturation above the scale: a channel that comes out below 0 wraps to its
-/// low 8 bits instead of being clamped, which is what gives common elements their colours.
-TColor hlsToColorWrapped(int hue, int luminance, int saturation)
-{
-    const double l = luminance;
-    const double s = saturation;
-    const double m2 = l > 119 ? (l + s) / 240.0 - l * s / 240.0 / 240.0 : (s / 240.0 + 1) * l / 240.0;
-    const double m1 = 2.0 * l / 240.0 - m2;
-    const double h = hue / 240.0;
-    const auto channel = [&](double shifted) {
-        return int(std::nearbyint(hueToValue(m1, m2, shifted) * 255)) & 0xFF;
-    };
-    const int red = channel(h + 1.0 / 3.0);
-    const int green = channel(h);
-    const int blue = channel(h - 1.0 / 3.0);
-    return TColor(red | (green << 8) | (blue << 16));
-}
-
 /// Every element child of node whose local name is tag, in document order.
 std::vector<TXMLNode> childrenNamed(TXMLNode node, const QString &tag)
 {
@@ -405,7 +372,7 @@ void TCommonElements::recountAll() const
 
 TColor NewCommonElementColor(const TCommonElements &collection)
 {
-    return hlsToColorWrapped(collection.LargestHue() + 10, 86, 255) & 0xFFFFFF;
+    return HLSToColor(collection.LargestHue() + 10, 86, 255) & 0xFFFFFF;
 }
 
 void TCommonElementList::ReadReferences(TXMLNode node, TBarrierProject *project)
