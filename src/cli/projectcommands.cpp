@@ -1,8 +1,12 @@
 // Commands that open a project and report on it or write it back.
 #include "cli/clicommands.h"
 
+#include "analysis/quantification.h"
+#include "analysis/riskmatrix.h"
 #include "graphics/graphicsoptions.h"
 #include "model/projectfile.h"
+#include "settings/options.h"
+#include "settings/terms.h"
 #include "support/errors.h"
 
 #include <QJsonArray>
@@ -20,7 +24,7 @@ QString requireOne(const CliArguments &arguments, const QString &what)
 
 TOpenedProject openOrFail(const QString &fileName)
 {
-    TOpenedProject opened = LoadProjectFile(fileName);
+    TOpenedProject opened = OpenProjectWithOptions(fileName);
     if (!opened.Loaded)
         throw EFileError(QStringLiteral("%1 is not a project file").arg(fileName));
     return opened;
@@ -29,6 +33,22 @@ TOpenedProject openOrFail(const QString &fileName)
 QJsonValue nameOrNull(const TAbstractElement *element)
 {
     return element ? QJsonValue(element->Name()) : QJsonValue(QJsonValue::Null);
+}
+
+/// A value as the diagram shows it: the number, a blank and the unit, or the number alone.
+QString withUnit(Extended value, const QString &unit)
+{
+    const QString number = displayValueText(value);
+    return unit.isEmpty() ? number : number + QLatin1Char(' ') + unit;
+}
+
+QString colorName(TColor color)
+{
+    return QStringLiteral("#%1%2%3")
+        .arg(color & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((color >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((color >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
+        .toUpper();
 }
 
 QJsonArray names(const TAbstractElementsList *list)
@@ -60,7 +80,10 @@ QJsonObject operationJson(const TBarrierProject &project, const TBasicOperation 
     if (const auto *barrier = dynamic_cast<const TBarrier *>(&operation)) {
         json[QStringLiteral("kind")] = QStringLiteral("Barrier");
         json[QStringLiteral("pfd")] = double(barrier->PFD());
-        json[QStringLiteral("operationalPfd")] = double(barrier->OperationalPFD(&project));
+        const Extended operational = barrier->OperationalPFD(&project);
+        json[QStringLiteral("operationalPfd")] = double(operational);
+        json[QStringLiteral("failureDisplay")] =
+            withUnit(FailureDisplayValue(operational), FailureQuantUnit[size_t(FailureQuantification)]);
         json[QStringLiteral("demand")] = nameOrNull(barrier->DemandCondition());
         json[QStringLiteral("failure")] = nameOrNull(barrier->ConditionOnFailure());
         json[QStringLiteral("success")] = nameOrNull(barrier->ConditionOnSuccess());
@@ -87,19 +110,41 @@ QJsonObject operationJson(const TBarrierProject &project, const TBasicOperation 
     return json;
 }
 
+QJsonObject optionsJson()
+{
+    return QJsonObject{{QStringLiteral("failureQuantification"), FailureQuantName(FailureQuantification)},
+                       {QStringLiteral("eventQuantification"), EventQuantName(EventQuantification)},
+                       {QStringLiteral("conditionQuantification"), ConditionQuantName(ConditionQuantification)},
+                       {QStringLiteral("consequenceQuantification"), ConsequenceQuantName(ConsequenceQuantification)},
+                       {QStringLiteral("severityList"), QJsonArray::fromStringList(SeverityList)},
+                       {QStringLiteral("frequencyClassList"), QJsonArray::fromStringList(FrequencyClassList)},
+                       {QStringLiteral("frequencyClassNames"), QJsonArray::fromStringList(FrequencyClassNames)},
+                       {QStringLiteral("matrixColorString"), MatrixColorString},
+                       {QStringLiteral("currentTermsName"), CurrentTermsName}};
+}
+
 QJsonObject projectJson(TBarrierProject &project)
 {
     QJsonArray conditions;
     for (int i = 0; i < project.AllConditions.Count(); ++i) {
         const TCondition *condition = project.AllConditions.GetCondition(i);
-        conditions.append(QJsonObject{{QStringLiteral("name"), condition->Name()},
+        QJsonObject json{{QStringLiteral("name"), condition->Name()},
                                       {QStringLiteral("id"), condition->ID()},
                                       {QStringLiteral("typeOf"), ConditionTypeToText(condition->TypeOf())},
                                       {QStringLiteral("eventOrCondition"),
                                        EventOrConditionToText(condition->EventOrCondition())},
                                       {QStringLiteral("expectedFreq"), double(condition->ExpectedFreq())},
                                       {QStringLiteral("severity"), condition->Severity()},
-                                      {QStringLiteral("visible"), condition->Visible()}});
+                                      {QStringLiteral("visible"), condition->Visible()}};
+        if (condition->EventOrCondition() != eocUndetermined) {
+            const QString unit = condition->EventOrCondition() == eocEvent
+                                     ? EventQuantUnit[size_t(EventQuantification)]
+                                     : ConditionQuantUnit[size_t(ConditionQuantification)];
+            json[QStringLiteral("display")] = withUnit(ConditionDisplayValue(*condition), unit);
+        }
+        if (condition->TypeOf() == coConsequence || condition->TypeOf() == coBoundary)
+            json[QStringLiteral("matrixColor")] = colorName(matrixColorOf(*condition));
+        conditions.append(json);
     }
     QJsonArray diagrams;
     for (int d = 0; d < project.Count(); ++d) {
@@ -130,7 +175,8 @@ QJsonObject projectJson(TBarrierProject &project)
                        {QStringLiteral("manCalculationMethod"), ManCalculationMethodToText(project.ManCalculationMethod())},
                        {QStringLiteral("conditions"), conditions},
                        {QStringLiteral("diagrams"), diagrams},
-                       {QStringLiteral("commonElements"), commonElements}};
+                       {QStringLiteral("commonElements"), commonElements},
+                       {QStringLiteral("options"), optionsJson()}};
 }
 
 int runDump(const QStringList &rawArguments)

@@ -1,0 +1,205 @@
+#include "settings/options.h"
+
+#include "analysis/quantification.h"
+#include "graphics/graphicsoptions.h"
+#include "settings/settingsstore.h"
+#include "settings/terminology.h"
+#include "settings/terms.h"
+#include "support/errors.h"
+#include "support/fileformat.h"
+#include "support/strlib.h"
+
+bool KeepOptionsLocal = true;
+bool KeepOptionsProject = true;
+
+namespace {
+
+struct RecordKey
+{
+    const char *prefix;
+    TGraphicsElementOptions *record;
+};
+
+// The order in which the records are read and written.
+const RecordKey kRecords[] = {
+    {"BarrierOptions", &BarrierOptions},
+    {"InitialCondOptions", &InitialCondOptions},
+    {"IntermediateCondOptions", &IntermediateCondOptions},
+    {"CriticalCondOptions", &CriticalCondOptions},
+    {"ConsequenceOptions", &ConsequenceOptions},
+    {"GateOptions", &GateOptions},
+    {"EventTreeOptions", &EventTreeOptions},
+    {"MeasureOptions", &MeasureOptions},
+};
+
+QString key(const char *name)
+{
+    return QString::fromLatin1(name);
+}
+
+void readInt(const TGenericSettings &store, const char *name, int &target)
+{
+    store.GetSettingsInt(key(name), target);
+}
+
+void readBool(const TGenericSettings &store, const char *name, bool &target)
+{
+    QString text;
+    if (!store.GetSettings(key(name), text))
+        return;
+    try {
+        target = StrToBool(text);
+    } catch (const EConvertError &error) {
+        throw EConvertError(QStringLiteral("The option %1 is not True or False: %2").arg(key(name), error.message()));
+    }
+}
+
+void readFloat(const TGenericSettings &store, const char *name, Extended &target)
+{
+    store.GetSettingsFloat(key(name), target);
+}
+
+void readList(const TGenericSettings &store, const char *name, QStringList &target)
+{
+    QString text;
+    if (store.GetSettings(key(name), text))
+        quantListFromText(text, target);
+}
+
+void writeBool(TGenericSettings &store, const char *name, bool value)
+{
+    store.SetSettings(key(name), BoolToText(value));
+}
+
+} // namespace
+
+void ReadOptions(const TGenericSettings &store)
+{
+    for (const RecordKey &record : kRecords)
+        record.record->ReadSettings(store, key(record.prefix));
+
+    readInt(store, "Margin", Margin);
+    readInt(store, "ConnectorRadius", ConnectorRadius);
+    readInt(store, "SnapSize", SnapSize);
+    int arrowAlign = ArrowAlign;
+    readInt(store, "ArrowAlign", arrowAlign);
+    ArrowAlign = static_cast<unsigned char>(arrowAlign & 0xFF);
+
+    QString name;
+    if (store.GetSettings(key("FailureQuantification"), name))
+        FailureQuantification = FailureQuantFromName(name);
+    if (store.GetSettings(key("EventQuantification"), name))
+        EventQuantification = EventQuantFromName(name);
+    if (store.GetSettings(key("ConditionQuantification"), name))
+        ConditionQuantification = ConditionQuantFromName(name);
+    if (store.GetSettings(key("ConsequenceQuantification"), name))
+        ConsequenceQuantification = ConsequenceQuantFromName(name);
+
+    if (ConsequenceQuantification != csqFreeText)
+        FillStandardSeverityList();
+    else
+        readList(store, "SeverityList", SeverityList);
+    readList(store, "FrequencyClassList", FrequencyClassList);
+    readList(store, "FrequencyClassNames", FrequencyClassNames);
+    QString matrix;
+    if (store.GetSettings(key("MatrixColorString"), matrix)) {
+        MatrixColorString = matrix;
+        MatrixStringToArray();
+    }
+
+    readBool(store, "MatrixColorsConseq", MatrixColorsConseq);
+    readBool(store, "ShowProbabilityInGraph", ShowProbabilityInGraph);
+    readBool(store, "ShowMarkDependency", ShowMarkDependency);
+    store.GetSettings(key("ShowMarkDependencyString"), ShowMarkDependencyString);
+    readBool(store, "ShowMeasuresInGraph", ShowMeasuresInGraph);
+    readBool(store, "KeepOptionsProject", KeepOptionsProject);
+
+    int color = clMatrixRed;
+    readInt(store, "clMatrixRed", color);
+    clMatrixRed = color;
+    color = clMatrixYellow;
+    readInt(store, "clMatrixYellow", color);
+    clMatrixYellow = color;
+    color = clMatrixGreen;
+    readInt(store, "clMatrixGreen", color);
+    clMatrixGreen = color;
+
+    readFloat(store, "MonthsPerYear", MonthsPerYear);
+    readFloat(store, "DaysPerYear", DaysPerYear);
+    readFloat(store, "DaysPerWeek", DaysPerWeek);
+    readFloat(store, "HoursPerDay", HoursPerDay);
+
+    QString terminology;
+    if (store.GetSettings(key("Terminology"), terminology))
+        ApplyLocalTerminology(terminology);
+}
+
+void WriteOptions(TGenericSettings &store)
+{
+    for (const RecordKey &record : kRecords)
+        record.record->WriteSettings(store, key(record.prefix));
+    store.SetSettingsInt(key("Margin"), Margin);
+    store.SetSettingsInt(key("ConnectorRadius"), ConnectorRadius);
+    store.SetSettingsInt(key("SnapSize"), SnapSize);
+    store.SetSettingsInt(key("ArrowAlign"), ArrowAlign);
+    store.SetSettings(key("FailureQuantification"), FailureQuantName(FailureQuantification));
+    store.SetSettings(key("EventQuantification"), EventQuantName(EventQuantification));
+    store.SetSettings(key("ConditionQuantification"), ConditionQuantName(ConditionQuantification));
+    store.SetSettings(key("ConsequenceQuantification"), ConsequenceQuantName(ConsequenceQuantification));
+    if (ConsequenceQuantification == csqFreeText)
+        store.SetSettings(key("SeverityList"), quantListToText(SeverityList));
+    store.SetSettings(key("FrequencyClassList"), quantListToText(FrequencyClassList));
+    store.SetSettings(key("FrequencyClassNames"), quantListToText(FrequencyClassNames));
+    store.SetSettings(key("MatrixColorString"), MatrixColorString);
+    writeBool(store, "MatrixColorsConseq", MatrixColorsConseq);
+    writeBool(store, "ShowProbabilityInGraph", ShowProbabilityInGraph);
+    writeBool(store, "ShowMarkDependency", ShowMarkDependency);
+    store.SetSettings(key("ShowMarkDependencyString"), ShowMarkDependencyString);
+    writeBool(store, "ShowMeasuresInGraph", ShowMeasuresInGraph);
+    writeBool(store, "KeepOptionsProject", KeepOptionsProject);
+    store.SetSettingsInt(key("clMatrixRed"), clMatrixRed);
+    store.SetSettingsInt(key("clMatrixYellow"), clMatrixYellow);
+    store.SetSettingsInt(key("clMatrixGreen"), clMatrixGreen);
+    store.SetSettingsFloat(key("MonthsPerYear"), MonthsPerYear);
+    store.SetSettingsFloat(key("DaysPerYear"), DaysPerYear);
+    store.SetSettingsFloat(key("DaysPerWeek"), DaysPerWeek);
+    store.SetSettingsFloat(key("HoursPerDay"), HoursPerDay);
+}
+
+void SetDefaultOptionSet()
+{
+    SetDefaultOptions();
+    SetDefaultQuantificationOptions();
+}
+
+void EnsureLocalOptions()
+{
+    if (!LocalOptions)
+        LocalOptions = std::make_unique<TMySettings>(QStringLiteral("VantraOptions"));
+}
+
+TOpenedProject OpenProjectWithOptions(const QString &fileName)
+{
+    TOpenedProject opened = LoadProjectFile(fileName);
+    ProjectOptions.reset();
+    ProjectTerms.reset();
+    const TXMLNode root = opened.Document->DocumentElement();
+    if (root) {
+        ProjectOptions = std::make_unique<TXMLSettings>(QStringLiteral("ProjectSettings"), root);
+        ProjectTerms = std::make_unique<TXMLSettings>(QStringLiteral("ProjectTerminology"), root);
+    }
+    KeepOptionsProject = true;
+    SetDefaultOptionSet();
+    EnsureLocalOptions();
+    LocalOptions->Load();
+    ReadOptions(*LocalOptions);
+    if (ProjectOptions) {
+        ProjectOptions->LoadFromXMLNode();
+        ProjectTerms->LoadFromXMLNode();
+        ApplyTerminology(*ProjectTerms);
+    }
+    RefreshQuantificationTexts();
+    if (ProjectOptions)
+        ReadOptions(*ProjectOptions);
+    return opened;
+}

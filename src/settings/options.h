@@ -1,0 +1,29 @@
+#pragma once
+
+#include "model/projectfile.h"
+
+#include <QString>
+
+class TGenericSettings;
+
+/// Options are kept in LocalOptions and changes are merged into it ("Save Options Locally").
+extern bool KeepOptionsLocal;
+/// Changes are merged into the open project's ProjectOptions.
+extern bool KeepOptionsProject;
+
+/// Applies every option key the store holds with a non-empty value, in the fixed key order.
+/// A malformed number or Boolean throws EConvertError naming the key; the keys before it stay read.
+void ReadOptions(const TGenericSettings &store);
+/// Writes the whole option set except "Terminology" into the store, in the fixed key order.
+void WriteOptions(TGenericSettings &store);
+
+/// Appearance defaults and quantification defaults together: what every open starts from.
+void SetDefaultOptionSet();
+
+/// Opens a project file as the viewer and the command-line tool do: loads the model, binds
+/// ProjectOptions and ProjectTerms to the document, then defaults, local options, the project's
+/// terminology and captions, and the project's options, in that order.
+TOpenedProject OpenProjectWithOptions(const QString &fileName);
+
+/// The folder and file of the local options; created (not read) when missing.
+void EnsureLocalOptions();

@@ -1,0 +1,204 @@
+#include "analysis/quantification.h"
+#include "graphics/graphicsoptions.h"
+#include "settings/options.h"
+#include "settings/settingsstore.h"
+#include "settings/terms.h"
+#include "support/errors.h"
+#include "support/messages.h"
+
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString S(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QStringList Names(const TGenericSettings &store)
+{
+    QStringList names;
+    for (const QString &line : store.Lines())
+        names << line.section(QLatin1Char('='), 0, 0);
+    return names;
+}
+
+class OptionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { reset(); }
+    void TearDown() override
+    {
+        reset();
+        LocalOptions.reset();
+        ProjectOptions.reset();
+        ProjectTerms.reset();
+    }
+    static void reset()
+    {
+        RestoreNativeTerms();
+        CurrentTermsName = S("(Native)");
+        SetDefaultOptionSet();
+        FailureQuantification = faqPFD;
+        ConditionQuantification = cdqProb;
+        EventQuantification = evqFreqHour;
+        ConsequenceQuantification = csqFreeText;
+        SeverityList.clear();
+        ShowMeasuresInGraph = false;
+        ArrowAlign = 1;
+        KeepOptionsProject = true;
+        RefreshQuantificationTexts();
+    }
+};
+
+TEST_F(OptionsTest, WriteThenReadRestoresTheWholeSet)
+{
+    GateOptions.SetHeight(99);
+    MeasureOptions.Offset = QPoint(3, 4);
+    SnapSize = 5;
+    ArrowAlign = 2;
+    EventQuantification = evqFreqYear;
+    SeverityList = {S("Low"), S("High")};
+    FrequencyClassNames = {S("Often"), S("Seldom")};
+    ShowMarkDependencyString = S("#");
+    ShowMeasuresInGraph = true;
+    DaysPerYear = 365.25L;
+    TGenericSettings store;
+    WriteOptions(store);
+
+    reset();
+    ReadOptions(store);
+    EXPECT_EQ(GateOptions.Height(), 99);
+    EXPECT_EQ(MeasureOptions.Offset, QPoint(3, 4));
+    EXPECT_EQ(SnapSize, 5);
+    EXPECT_EQ(ArrowAlign, 2);
+    EXPECT_EQ(EventQuantification, evqFreqYear);
+    EXPECT_EQ(SeverityList, (QStringList{S("Low"), S("High")}));
+    EXPECT_EQ(FrequencyClassNames, (QStringList{S("Often"), S("Seldom")}));
+    EXPECT_EQ(ShowMarkDependencyString, S("#"));
+    EXPECT_TRUE(ShowMeasuresInGraph);
+    EXPECT_DOUBLE_EQ(double(DaysPerYear), 365.25);
+}
+
+TEST_F(OptionsTest, WriteOrderFollowsTheKeyTable)
+{
+    TGenericSettings store;
+    WriteOptions(store);
+    const QStringList names = Names(store);
+    // Records first, barrier to measure, then the plain keys in their table order.
+    EXPECT_TRUE(names.first().startsWith(S("BarrierOptions.")));
+    const QStringList tail = names.mid(names.indexOf(S("Margin")));
+    EXPECT_EQ(tail, (QStringList{S("Margin"), S("ConnectorRadius"), S("SnapSize"), S("ArrowAlign"),
+                                 S("FailureQuantification"), S("EventQuantification"), S("ConditionQuantification"),
+                                 S("ConsequenceQuantification"), S("SeverityList"), S("FrequencyClassList"),
+                                 S("FrequencyClassNames"), S("MatrixColorString"), S("MatrixColorsConseq"), S("ShowProbabilityInGraph"), S("ShowMarkDependency"),
+                                 S("ShowMarkDependencyString"), S("ShowMeasuresInGraph"), S("KeepOptionsProject"),
+                                 S("clMatrixRed"), S("clMatrixYellow"), S("clMatrixGreen"), S("MonthsPerYear"),
+                                 S("DaysPerYear"), S("DaysPerWeek"), S("HoursPerDay")}))
+        << tail.join(QLatin1Char(',')).toStdString();
+    int previous = -1;
+    for (const char *prefix : {"BarrierOptions.", "InitialCondOptions.", "IntermediateCondOptions.", "CriticalCondOptions.",
+                               "ConsequenceOptions.", "GateOptions.", "EventTreeOptions.", "MeasureOptions."}) {
+        const int first = int(names.indexOf(S(prefix) + S("Height")));
+        EXPECT_GT(first, previous) << prefix;
+        previous = first;
+    }
+    EXPECT_FALSE(names.contains(S("Terminology")));
+    // Under a standard consequence scale the severity list is not written.
+    ConsequenceQuantification = csqOrvak;
+    TGenericSettings standard;
+    WriteOptions(standard);
+    EXPECT_FALSE(Names(standard).contains(S("SeverityList")));
+}
+
+TEST_F(OptionsTest, EmptyMatrixStringRemovesTheKey)
+{
+    TGenericSettings store;
+    store.SetSettings(S("MatrixColorString"), S("1234"));
+    MatrixColorString.clear();
+    WriteOptions(store);
+    QString value;
+    EXPECT_FALSE(store.GetSettings(S("MatrixColorString"), value));
+    EXPECT_FALSE(Names(store).contains(S("MatrixColorString")));
+}
+
+TEST_F(OptionsTest, StandardConsequenceScaleIgnoresTheSeverityList)
+{
+    TGenericSettings store;
+    store.SetSettings(S("ConsequenceQuantification"), S("csqRiskGraph"));
+    store.SetSettings(S("SeverityList"), S("A)%(B"));
+    ReadOptions(store);
+    EXPECT_EQ(ConsequenceQuantification, csqRiskGraph);
+    EXPECT_NE(SeverityList, (QStringList{S("A"), S("B")}));
+    EXPECT_FALSE(SeverityList.isEmpty());
+
+    reset();
+    store.SetSettings(S("ConsequenceQuantification"), S("csqFreeText"));
+    ReadOptions(store);
+    EXPECT_EQ(SeverityList, (QStringList{S("A"), S("B")}));
+}
+
+TEST_F(OptionsTest, MalformedEntriesStopReadingWithAnErrorNamingTheKey)
+{
+    struct Row
+    {
+        const char *key;
+        const char *value;
+    };
+    for (const Row &row : {Row{"SnapSize", "ten"}, Row{"ShowMarkDependency", "yes"}, Row{"DaysPerYear", "a year"}}) {
+        reset();
+        TGenericSettings store;
+        store.SetSettings(S("Margin"), S("33"));
+        store.SetSettings(S(row.key), S(row.value));
+        store.SetSettings(S("HoursPerDay"), S("12"));
+        try {
+            ReadOptions(store);
+            ADD_FAILURE() << row.key;
+        } catch (const EConvertError &error) {
+            EXPECT_TRUE(error.message().contains(S(row.key))) << error.message().toStdString();
+        }
+        EXPECT_EQ(Margin, 33) << "keys before the bad one are read";
+        EXPECT_DOUBLE_EQ(double(HoursPerDay), 24.0) << "keys after the bad one are not";
+    }
+}
+
+TEST_F(OptionsTest, OpeningAppliesDefaultsThenLocalThenProjectKeyByKey)
+{
+    const QString folder = MakeTempFolder(S("options_open"));
+    const QByteArray savedAppData = qgetenv("APPDATA");
+    qputenv("APPDATA", QFile::encodeName(folder));
+    {
+        QDir().mkpath(folder + S("/vantrix"));
+        QFile local(folder + S("/vantrix/VantraOptions.txt"));
+        ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+        local.write("SnapSize=5\r\nMargin=40\r\nShowMarkDependencyString=L\r\n");
+    }
+    const QString project = folder + S("/p.vtlx");
+    {
+        QFile file(project);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<BarrierProject Name=\"P\">"
+                   "<ProjectSettings><Margin Value=\"60\"/><EventQuantification Value=\"evqFreqDay\"/></ProjectSettings>"
+                   "<ProjectTerminology><TermsName Value=\"Mine\"/><Barrier Value=\"Wall\"/></ProjectTerminology>"
+                   "</BarrierProject>");
+    }
+    GateOptions.SetHeight(12); // an edit before opening is reset by the defaults
+    const TOpenedProject opened = OpenProjectWithOptions(project);
+    EXPECT_TRUE(opened.Loaded);
+    EXPECT_EQ(GateOptions.Height(), 75);
+    EXPECT_EQ(SnapSize, 5);
+    EXPECT_EQ(Margin, 60);
+    EXPECT_EQ(ShowMarkDependencyString, S("L"));
+    EXPECT_EQ(EventQuantification, evqFreqDay);
+    EXPECT_EQ(CurrentTermsName, S("Mine"));
+    EXPECT_EQ(Term(S("Barrier")), S("Wall"));
+    ASSERT_TRUE(ProjectOptions);
+    EXPECT_EQ(ProjectOptions->Node().parent(), opened.Document->DocumentElement());
+    qputenv("APPDATA", savedAppData);
+}
+
+} // namespace
