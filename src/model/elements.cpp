@@ -17,14 +17,16 @@ namespace {
 /// A required integer attribute; missing or unreadable abandons the reading.
 int readRequiredInt(TXMLNode node, const char *attribute)
 {
-    const QString where = QStringLiteral("attribute \"%1\" of \"%2\"")
-                              .arg(QString::fromUtf8(attribute), NodeName(node));
+    // Made only on failure: every position of a project passes here.
+    const auto where = [&] {
+        return QStringLiteral("attribute \"%1\" of \"%2\"").arg(QString::fromUtf8(attribute), NodeName(node));
+    };
     if (!HasAttribute(node, attribute))
-        throw EConvertError(QStringLiteral("The %1 is missing").arg(where));
+        throw EConvertError(QStringLiteral("The %1 is missing").arg(where()));
     try {
         return StrToIntFile(ReadAttributeText(node, attribute));
     } catch (const EConvertError &error) {
-        throw EConvertError(QStringLiteral("%1 (%2)").arg(error.message(), where));
+        throw EConvertError(QStringLiteral("%1 (%2)").arg(error.message(), where()));
     }
 }
 
