@@ -661,15 +661,16 @@ void TEventBranch::WriteXML(TXMLNode node)
     SetAttribute(XNode, "FormatProcent", BoolToText(FFormatProcent));
     FAbsPos.WriteXML(XNode);
     writeReference(XNode, "InputCondition", FInputCondition);
-    const TXMLNode sets = FindOrAddChild(XNode, "OutputSets");
-    ClearChildren(sets);
-    for (const auto &set : OutputSets) {
-        const TXMLNode child = AddChild(sets, "OutputSet");
-        SetAttribute(child, "ConditionName", set->Condition() ? set->Condition()->Name() : QString());
-        SetAttribute(child, "Text", set->Text());
-        SetAttribute(child, "Probability", FloatToStrUS(set->Probability()));
-        SetAttribute(child, "NodeOffSet", QString::number(set->NodeOffSet()));
-    }
+    // Rewritten from the paths; unchanged paths keep the file's layout.
+    ReplaceChildrenIfChanged(FindOrAddChild(XNode, "OutputSets"), [this](TXMLNode sets) {
+        for (const auto &set : OutputSets) {
+            const TXMLNode child = AddChild(sets, "OutputSet");
+            SetAttribute(child, "ConditionName", set->Condition() ? set->Condition()->Name() : QString());
+            SetAttribute(child, "Text", set->Text());
+            SetAttribute(child, "Probability", FloatToStrUS(set->Probability()));
+            SetAttribute(child, "NodeOffSet", QString::number(set->NodeOffSet()));
+        }
+    });
     if (Links) {
         Links->XNode = FindOrAddChild(XNode, "Links");
         Links->WriteListToXML();
