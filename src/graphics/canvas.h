@@ -1,0 +1,114 @@
+#pragma once
+
+#include "graphics/graphicsoptions.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QColor;
+class QImage;
+class QPainter;
+class QPaintDevice;
+class QPainterPath;
+
+// The drawing surface of the diagram code: a pen, a brush and a font held as plain values, a pen
+// position, and the classic shape operations in integer pixels over a QPainter.
+//
+// Pixel rules: a rectangle, ellipse or arc given by (X1, Y1)-(X2, Y2) covers the pixels X1 .. X2-1
+// and Y1 .. Y2-1 with a one-pixel pen; LineTo leaves out the last pixel, so a closed outline of
+// LineTo pieces touches each pixel once (which XOR outlines need). Orthogonal lines and rectangles
+// are drawn without antialiasing so they stay crisp; curves, slanted lines and text are antialiased
+// (except in raster-op pen modes, where every pixel must be hit exactly once so a second drawing
+// erases the first).
+//
+// Font sizes are points on a 96-DPI desktop: the QFont gets the pixel size round(Size * 96 / 72)
+// on every device, whatever the device's own resolution says.
+class TCanvas
+{
+public:
+    /// Draws through a painter that the caller keeps active for the canvas's lifetime.
+    explicit TCanvas(QPainter &painter);
+    /// Opens and owns a painter on the device (a QImage, a QPdfWriter, ...).
+    explicit TCanvas(QPaintDevice *device);
+    ~TCanvas();
+    TCanvas(const TCanvas &) = delete;
+    TCanvas &operator=(const TCanvas &) = delete;
+
+    /// Read at each drawing operation; change freely between operations.
+    TPen Pen;
+    TBrush Brush;
+    TFont Font;
+
+    QPoint PenPos() const { return FPenPos; }
+    void SetPenPos(QPoint Pos) { FPenPos = Pos; }
+
+    void MoveTo(int X, int Y);
+    /// Line from the pen position to (X, Y), the last pixel left out; the pen position moves there.
+    void LineTo(int X, int Y);
+    /// Connected lines through the points, pen only; does not move the pen position.
+    void Polyline(const QList<QPoint> &Points);
+    /// Closed shape through the points, filled with the brush and outlined with the pen.
+    void Polygon(const QList<QPoint> &Points);
+    void Rectangle(int X1, int Y1, int X2, int Y2);
+    void Rectangle(const QRect &Rect);
+    /// Rectangle whose corners are quarters of an ellipse X3 wide and Y3 high.
+    void RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3);
+    void Ellipse(int X1, int Y1, int X2, int Y2);
+    /// Part of the ellipse in (X1, Y1)-(X2, Y2), counter-clockwise from the ray towards (X3, Y3) to
+    /// the ray towards (X4, Y4); equal rays give the whole ellipse.
+    void Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4);
+    /// The wedge of the same arc closed through the centre, filled and outlined.
+    void Pie(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4);
+    /// Fills the rectangle's pixels (right and bottom edge excluded) with the brush, without pen.
+    void FillRect(const QRect &Rect);
+    /// Text with its top-left corner at (X, Y) in the font's colour; the text's box is first filled
+    /// with the brush unless the brush style is bsClear. The pen position moves to the text's end.
+    void TextOut(int X, int Y, const QString &Text);
+    int TextWidth(const QString &Text);
+    int TextHeight(const QString &Text);
+    QSize TextExtent(const QString &Text);
+    /// Strokes a path with the pen (antialiased unless in a raster-op mode); points are pixel
+    /// coordinates as for the shapes above.
+    void StrokePath(const QPainterPath &Path);
+    /// Copies the image with its top-left corner at (X, Y).
+    void Draw(int X, int Y, const QImage &Image);
+
+    /// True when the device applies pen modes as raster operations (raster images); elsewhere
+    /// every mode but pmNop, pmBlack and pmWhite draws plainly in the pen's colour.
+    bool SupportsRasterOps() const { return FRasterOps; }
+    QPainter &Painter() { return *FPainter; }
+
+    /// The QFont the canvas uses for a font value (cached per value).
+    static QFont QtFont(const TFont &Font);
+
+private:
+    enum class Shape { Orthogonal, Curved };
+    bool PreparePen(Shape shape);
+    bool PrepareBrush();
+    void PrepareFont();
+    void BeginPlain();
+    double Offset() const;
+
+    std::unique_ptr<QPainter> FOwnedPainter;
+    QPainter *FPainter = nullptr;
+    bool FRasterOps = false;
+    QPoint FPenPos;
+
+    // What the painter was last given, so unchanged values cost a comparison only.
+    TFont FAppliedFont;
+    bool FFontValid = false;
+    std::optional<QFontMetrics> FMetrics;
+};
+
+/// The Qt colour of a TColor ($00BBGGRR: red in the low byte); the top byte is ignored.
+QColor ToQColor(TColor Color);
+/// The TColor of a Qt colour.
+TColor FromQColor(const QColor &Color);
