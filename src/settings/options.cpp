@@ -7,6 +7,7 @@
 #include "settings/terms.h"
 #include "support/errors.h"
 #include "support/fileformat.h"
+#include "support/messages.h"
 #include "support/strlib.h"
 
 bool KeepOptionsLocal = true;
@@ -178,6 +179,21 @@ void EnsureLocalOptions()
         LocalOptions = std::make_unique<TMySettings>(QStringLiteral("VantraOptions"));
 }
 
+namespace {
+
+/// Reads options from one store; a malformed entry is reported and the opening goes on with the
+/// keys read before it.
+void readOptionsReporting(const TGenericSettings &store, const QString &where)
+{
+    try {
+        ReadOptions(store);
+    } catch (const EVantrixError &error) {
+        MessageDlg(QStringLiteral("%1: %2").arg(where, error.message()), MessageKind::Error, mbOK);
+    }
+}
+
+} // namespace
+
 TOpenedProject OpenProjectWithOptions(const QString &fileName)
 {
     TOpenedProject opened = LoadProjectFile(fileName);
@@ -191,15 +207,23 @@ TOpenedProject OpenProjectWithOptions(const QString &fileName)
     KeepOptionsProject = true;
     SetDefaultOptionSet();
     EnsureLocalOptions();
-    LocalOptions->Load();
-    ReadOptions(*LocalOptions);
+    try {
+        LocalOptions->Load();
+    } catch (const EVantrixError &error) {
+        MessageDlg(error.message(), MessageKind::Error, mbOK);
+    }
+    readOptionsReporting(*LocalOptions, QStringLiteral("The local options"));
     if (ProjectOptions) {
-        ProjectOptions->LoadFromXMLNode();
-        ProjectTerms->LoadFromXMLNode();
-        ApplyTerminology(*ProjectTerms);
+        try {
+            ProjectOptions->LoadFromXMLNode();
+            ProjectTerms->LoadFromXMLNode();
+            ApplyTerminology(*ProjectTerms);
+        } catch (const EVantrixError &error) {
+            MessageDlg(QStringLiteral("The settings of the project: %1").arg(error.message()), MessageKind::Error, mbOK);
+        }
     }
     RefreshQuantificationTexts();
     if (ProjectOptions)
-        ReadOptions(*ProjectOptions);
+        readOptionsReporting(*ProjectOptions, QStringLiteral("The options of the project"));
     return opened;
 }

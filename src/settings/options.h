@@ -22,7 +22,8 @@ void SetDefaultOptionSet();
 
 /// Opens a project file as the viewer and the command-line tool do: loads the model, binds
 /// ProjectOptions and ProjectTerms to the document, then defaults, local options, the project's
-/// terminology and captions, and the project's options, in that order.
+/// terminology and captions, and the project's options, in that order. A malformed option is
+/// reported in an error box and the opening goes on; errors of the project file itself are thrown.
 TOpenedProject OpenProjectWithOptions(const QString &fileName);
 
 /// The folder and file of the local options; created (not read) when missing.

@@ -122,3 +122,24 @@ TEST(Cli, ProjectCommandsFailOnBadFilesAndUsage)
             EXPECT_FALSE(run.err.isEmpty());
     }
 }
+
+TEST(Cli, DumpFollowsTheProjectsScalesAndMatrix)
+{
+    const CliRun run = runCli({QStringLiteral("dump"), TestDataPath(QStringLiteral("cli/units.vtlx"))});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonObject project = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    const QJsonObject options = project.value(QStringLiteral("options")).toObject();
+    EXPECT_EQ(options.value(QStringLiteral("failureQuantification")).toString(), QStringLiteral("faqOrvak"));
+    EXPECT_EQ(options.value(QStringLiteral("currentTermsName")).toString(), QStringLiteral("Units"));
+    const QJsonArray conditions = project.value(QStringLiteral("conditions")).toArray();
+    // 1E-4 per hour is 0.876 per year.
+    EXPECT_EQ(findByName(conditions, QStringLiteral("Leak")).value(QStringLiteral("display")).toString(),
+              QStringLiteral("0.876 /y"));
+    // High severity (row 1), 1E-5 per hour below the class limit 1E-3 (column 1): code 3, red.
+    EXPECT_EQ(findByName(conditions, QStringLiteral("Fire")).value(QStringLiteral("matrixColor")).toString(),
+              QStringLiteral("#FF0000"));
+    const QJsonObject barrier = project.value(QStringLiteral("diagrams")).toArray().at(0).toObject()
+                                    .value(QStringLiteral("operations")).toArray().at(0).toObject();
+    EXPECT_TRUE(barrier.value(QStringLiteral("failureDisplay")).toString().endsWith(QStringLiteral(" BP")))
+        << barrier.value(QStringLiteral("failureDisplay")).toString().toStdString();
+}

@@ -202,3 +202,109 @@ TEST_F(OptionsTest, OpeningAppliesDefaultsThenLocalThenProjectKeyByKey)
 }
 
 } // namespace
+
+namespace {
+
+class OptionsFilesTest : public OptionsTest
+{
+protected:
+    void SetUp() override
+    {
+        OptionsTest::SetUp();
+        m_folder = MakeTempFolder(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_savedAppData = qgetenv("APPDATA");
+        qputenv("APPDATA", QFile::encodeName(m_folder));
+        m_locale = QLocale();
+    }
+    void TearDown() override
+    {
+        QLocale::setDefault(m_locale);
+        qputenv("APPDATA", m_savedAppData);
+        OptionsTest::TearDown();
+    }
+    QString writeProject(const QByteArray &text)
+    {
+        const QString path = m_folder + S("/project.vtlx");
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(text);
+        return path;
+    }
+
+    QString m_folder;
+    QByteArray m_savedAppData;
+    QLocale m_locale;
+};
+
+TEST_F(OptionsFilesTest, RoundTripUnderDecimalCommaAndPointForFilesAndElements)
+{
+    for (const QLocale &locale : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        QLocale::setDefault(locale);
+        reset();
+        DaysPerYear = 365.25L;
+        MonthsPerYear = 12.5L;
+        GateOptions.SetWidth(41);
+        ConsequenceQuantification = csqFreeText;
+        SeverityList = {S("Low"), S("High")};
+
+        TMySettings file(S("VantraOptions"));
+        WriteOptions(file);
+        file.Save();
+        TXMLDocument document;
+        document.LoadFromText("<BarrierProject/>");
+        TXMLSettings element(S("ProjectSettings"), document.DocumentElement());
+        WriteOptions(element);
+        element.SaveToXMLNode();
+
+        for (int which = 0; which < 2; ++which) {
+            reset();
+            if (which == 0) {
+                TMySettings reread(S("VantraOptions"));
+                reread.Load();
+                ReadOptions(reread);
+            } else {
+                TXMLSettings reread(S("ProjectSettings"), document.DocumentElement());
+                reread.LoadFromXMLNode();
+                ReadOptions(reread);
+            }
+            EXPECT_DOUBLE_EQ(double(DaysPerYear), 365.25) << locale.name().toStdString() << which;
+            EXPECT_DOUBLE_EQ(double(MonthsPerYear), 12.5);
+            EXPECT_EQ(GateOptions.Width(), 41);
+            EXPECT_EQ(SeverityList, (QStringList{S("Low"), S("High")}));
+        }
+    }
+}
+
+TEST_F(OptionsFilesTest, MalformedProjectOptionIsReportedAndOpeningGoesOn)
+{
+    MessageRecorder messages;
+    const QString path = writeProject("<BarrierProject Name=\"P\"><ProjectSettings>"
+                                      "<Margin Value=\"44\"/><SnapSize Value=\"x\"/><ArrowAlign Value=\"2\"/>"
+                                      "</ProjectSettings><ProjectTerminology><TermsName Value=\"T\"/></ProjectTerminology>"
+                                      "</BarrierProject>");
+    const TOpenedProject opened = OpenProjectWithOptions(path);
+    EXPECT_TRUE(opened.Loaded);
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.requests().front().kind, MessageKind::Error);
+    EXPECT_TRUE(messages.texts().first().contains(S("SnapSize"))) << messages.texts().first().toStdString();
+    EXPECT_EQ(Margin, 44);
+    EXPECT_EQ(SnapSize, 10);
+    EXPECT_EQ(ArrowAlign, 1);
+    EXPECT_EQ(CurrentTermsName, S("T"));
+}
+
+TEST_F(OptionsFilesTest, ProjectTerminologyRenamesCaptions)
+{
+    const QString path = writeProject(
+        "<BarrierProject Name=\"P\"><ProjectSettings><FailureQuantification Value=\"faqOrvak\"/>"
+        "<EventQuantification Value=\"evqFreqYear\"/></ProjectSettings>"
+        "<ProjectTerminology><TermsName Value=\"Offshore\"/>"
+        "<Barriersp20Pointssp20lebr20KR207sp20systemcomma20sp200-10ribr20 Value=\"Safety points\"/>"
+        "</ProjectTerminology></BarrierProject>");
+    const TOpenedProject opened = OpenProjectWithOptions(path);
+    EXPECT_EQ(FailureQuantification, faqOrvak);
+    EXPECT_EQ(EventQuantification, evqFreqYear);
+    EXPECT_EQ(FailureQuantText[size_t(faqOrvak)], S("Safety points"));
+}
+
+} // namespace
