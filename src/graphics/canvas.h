@@ -6,7 +6,9 @@
 #include <QFontMetrics>
 #include <QList>
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
@@ -57,7 +59,9 @@ public:
     void Polyline(const QList<QPoint> &Points);
     /// Closed shape through the points, filled with the brush and outlined with the pen.
     void Polygon(const QList<QPoint> &Points);
+    /// Filled with the brush and outlined with the pen.
     void Rectangle(int X1, int Y1, int X2, int Y2);
+    /// The same for the rectangle's width() by height() pixels.
     void Rectangle(const QRect &Rect);
     /// Rectangle whose corners are quarters of an ellipse X3 wide and Y3 high.
     void RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3);
@@ -67,7 +71,9 @@ public:
     void Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4);
     /// The wedge of the same arc closed through the centre, filled and outlined.
     void Pie(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4);
-    /// Fills the rectangle's pixels (right and bottom edge excluded) with the brush, without pen.
+    /// Fills the pixels X1 .. X2-1, Y1 .. Y2-1 with the brush; no pen, no pen mode.
+    void FillRect(int X1, int Y1, int X2, int Y2);
+    /// The same for the rectangle's width() by height() pixels.
     void FillRect(const QRect &Rect);
     /// Text with its top-left corner at (X, Y) in the font's colour; the text's box is first filled
     /// with the brush unless the brush style is bsClear. The pen position moves to the text's end.
@@ -90,21 +96,26 @@ public:
     static QFont QtFont(const TFont &Font);
 
 private:
-    enum class Shape { Orthogonal, Curved };
-    bool PreparePen(Shape shape);
-    bool PrepareBrush();
-    void PrepareFont();
-    void BeginPlain();
-    double Offset() const;
+    bool BeginShape(bool withPen, bool withBrush);
+    bool HasPen() const;
+    bool HasBrush() const;
+    int EffectivePenWidth() const;
+    double CentreOffset() const;
+    bool RasterOpMode() const;
+    QRectF ShapeBox(int X1, int Y1, int X2, int Y2) const;
+    void StrokeLines(QList<QPoint> Points);
+    void FillPixelsAlong(QPointF a, QPointF b, const QColor &color);
+    const QFontMetrics &PrepareFont();
 
     std::unique_ptr<QPainter> FOwnedPainter;
     QPainter *FPainter = nullptr;
     bool FRasterOps = false;
     QPoint FPenPos;
 
-    // What the painter was last given, so unchanged values cost a comparison only.
+    // The last font value asked for, so an unchanged font costs a comparison only.
     TFont FAppliedFont;
     bool FFontValid = false;
+    QFont FQtFont;
     std::optional<QFontMetrics> FMetrics;
 };
 

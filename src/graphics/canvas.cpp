@@ -1,0 +1,492 @@
+#include "graphics/canvas.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <numbers>
+#include <cmath>
+#include <unordered_map>
+
+QColor ToQColor(TColor Color)
+{
+    return QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
+}
+
+TColor FromQColor(const QColor &Color)
+{
+    return TColor(Color.red() | (Color.green() << 8) | (Color.blue() << 16));
+}
+
+namespace {
+
+QPainter::CompositionMode RasterOpOf(TPenMode mode)
+{
+    switch (mode) {
+    case pmNot: return QPainter::RasterOp_NotDestination;
+    case pmNotCopy: return QPainter::RasterOp_NotSource;
+    case pmMergePenNot: return QPainter::RasterOp_SourceOrNotDestination;
+    case pmMaskPenNot: return QPainter::RasterOp_SourceAndNotDestination;
+    case pmMergeNotPen: return QPainter::RasterOp_NotSourceOrDestination;
+    case pmMaskNotPen: return QPainter::RasterOp_NotSourceAndDestination;
+    case pmMerge: return QPainter::RasterOp_SourceOrDestination;
+    case pmNotMerge: return QPainter::RasterOp_NotSourceAndNotDestination;
+    case pmMask: return QPainter::RasterOp_SourceAndDestination;
+    case pmNotMask: return QPainter::RasterOp_NotSourceOrNotDestination;
+    case pmXor: return QPainter::RasterOp_SourceXorDestination;
+    case pmNotXor: return QPainter::RasterOp_NotSourceXorDestination;
+    default: return QPainter::CompositionMode_SourceOver;
+    }
+}
+
+// pmBlack and pmWhite paint in their colour; pmCopy and pmNop are no raster operations.
+bool IsRasterOp(TPenMode mode)
+{
+    return mode != pmCopy && mode != pmNop && mode != pmBlack && mode != pmWhite;
+}
+
+Qt::PenStyle QtPenStyle(TPenStyle style)
+{
+    switch (style) {
+    case psDash: return Qt::DashLine;
+    case psDot: return Qt::DotLine;
+    case psDashDot: return Qt::DashDotLine;
+    case psDashDotDot: return Qt::DashDotDotLine;
+    case psClear: return Qt::NoPen;
+    default: return Qt::SolidLine;
+    }
+}
+
+Qt::BrushStyle QtBrushStyle(TBrushStyle style)
+{
+    switch (style) {
+    case bsClear: return Qt::NoBrush;
+    case bsHorizontal: return Qt::HorPattern;
+    case bsVertical: return Qt::VerPattern;
+    case bsFDiagonal: return Qt::FDiagPattern;
+    case bsBDiagonal: return Qt::BDiagPattern;
+    case bsCross: return Qt::CrossPattern;
+    case bsDiagCross: return Qt::DiagCrossPattern;
+    default: return Qt::SolidPattern;
+    }
+}
+
+// Qt's own dash patterns in pen widths, so pixel-exact raster-op lines match the plain ones.
+QList<int> DashPattern(TPenStyle style)
+{
+    switch (style) {
+    case psDash: return {4, 2};
+    case psDot: return {1, 2};
+    case psDashDot: return {4, 2, 1, 2};
+    case psDashDotDot: return {4, 2, 1, 2, 1, 2};
+    default: return {};
+    }
+}
+
+// Points on a 96-DPI desktop, rounded as the desktop does (halves away from zero).
+int PixelSizeOf(int points)
+{
+    const int size = std::abs(points);
+    return std::max(1, (size * 96 + 36) / 72);
+}
+
+struct CachedFont
+{
+    QFont font;
+    QFontMetrics metrics;
+};
+
+// Font database look-ups happen once per distinct face, size and style of the run.
+const CachedFont &CachedFontOf(const TFont &value)
+{
+    static std::unordered_map<QString, CachedFont> cache;
+    const int pixels = PixelSizeOf(value.Size);
+    QString key = value.Name;
+    key += QChar(u'\x1f');
+    key += QString::number(pixels);
+    key += QChar(u'\x1f');
+    key += QString::number(int(value.Style));
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        QFont font(value.Name);
+        font.setPixelSize(pixels);
+        font.setBold(value.Style.testFlag(fsBold));
+        font.setItalic(value.Style.testFlag(fsItalic));
+        font.setUnderline(value.Style.testFlag(fsUnderline));
+        font.setStrikeOut(value.Style.testFlag(fsStrikeOut));
+        it = cache.emplace(key, CachedFont{font, QFontMetrics(font)}).first;
+    }
+    return it->second;
+}
+
+bool SameFace(const TFont &a, const TFont &b)
+{
+    return a.Size == b.Size && a.Style == b.Style && a.Name == b.Name;
+}
+
+QPointF Direction(QPointF from, QPointF to)
+{
+    const QPointF d = to - from;
+    const double length = std::hypot(d.x(), d.y());
+    return length == 0 ? QPointF() : d / length;
+}
+
+// The parametric angle of the ellipse point on the ray from the centre towards (dx, dy), y up.
+double EllipseAngle(const QRectF &box, double dx, double dy)
+{
+    return std::atan2(dy * box.width(), dx * box.height()) * 180.0 / std::numbers::pi;
+}
+
+} // namespace
+
+TCanvas::TCanvas(QPainter &painter)
+    : FPainter(&painter)
+{
+    const QPaintEngine *engine = painter.paintEngine();
+    FRasterOps = engine && engine->type() == QPaintEngine::Raster
+        && engine->hasFeature(QPaintEngine::RasterOpModes);
+}
+
+TCanvas::TCanvas(QPaintDevice *device)
+    : FOwnedPainter(std::make_unique<QPainter>(device))
+{
+    FPainter = FOwnedPainter.get();
+    const QPaintEngine *engine = FPainter->paintEngine();
+    FRasterOps = engine && engine->type() == QPaintEngine::Raster
+        && engine->hasFeature(QPaintEngine::RasterOpModes);
+}
+
+TCanvas::~TCanvas() = default;
+
+QFont TCanvas::QtFont(const TFont &Font)
+{
+    return CachedFontOf(Font).font;
+}
+
+int TCanvas::EffectivePenWidth() const
+{
+    return std::max(1, Pen.Width);
+}
+
+// Odd widths are centred on the middle of a pixel, even ones on a pixel edge: both stay crisp.
+double TCanvas::CentreOffset() const
+{
+    return EffectivePenWidth() % 2 ? 0.5 : 0.0;
+}
+
+bool TCanvas::RasterOpMode() const
+{
+    return FRasterOps && IsRasterOp(Pen.Mode);
+}
+
+bool TCanvas::HasPen() const
+{
+    return Pen.Style != psClear && Pen.Mode != pmNop;
+}
+
+bool TCanvas::HasBrush() const
+{
+    return Brush.Style != bsClear && Pen.Mode != pmNop;
+}
+
+// Sets the painter for one shape; false when nothing of it would show.
+bool TCanvas::BeginShape(bool withPen, bool withBrush)
+{
+    withPen = withPen && HasPen();
+    withBrush = withBrush && HasBrush();
+    if (!withPen && !withBrush)
+        return false;
+    QColor penColor = ToQColor(Pen.Color);
+    QColor brushColor = ToQColor(Brush.Color);
+    if (Pen.Mode == pmBlack || Pen.Mode == pmWhite)
+        penColor = brushColor = Pen.Mode == pmBlack ? QColor(Qt::black) : QColor(Qt::white);
+    const bool rasterOp = RasterOpMode();
+    FPainter->setCompositionMode(rasterOp ? RasterOpOf(Pen.Mode) : QPainter::CompositionMode_SourceOver);
+    // A raster operation must hit each pixel fully and exactly once; partial coverage has no meaning.
+    FPainter->setRenderHint(QPainter::Antialiasing, !rasterOp);
+    if (withPen)
+        FPainter->setPen(QPen(penColor, EffectivePenWidth(), QtPenStyle(Pen.Style), Qt::FlatCap, Qt::MiterJoin));
+    else
+        FPainter->setPen(Qt::NoPen);
+    if (withBrush)
+        FPainter->setBrush(QBrush(brushColor, QtBrushStyle(Brush.Style)));
+    else
+        FPainter->setBrush(Qt::NoBrush);
+    return true;
+}
+
+// The box a shape's outline runs through, so that a one-pixel outline covers X1 .. X2-1; without a
+// pen the fill covers exactly those pixels.
+QRectF TCanvas::ShapeBox(int X1, int Y1, int X2, int Y2) const
+{
+    if (X2 < X1)
+        std::swap(X1, X2);
+    if (Y2 < Y1)
+        std::swap(Y1, Y2);
+    if (!HasPen())
+        return QRectF(X1, Y1, X2 - X1, Y2 - Y1);
+    const double o = CentreOffset();
+    return QRectF(X1 + o, Y1 + o, std::max(0, X2 - X1 - 1), std::max(0, Y2 - Y1 - 1));
+}
+
+void TCanvas::MoveTo(int X, int Y)
+{
+    FPenPos = QPoint(X, Y);
+}
+
+void TCanvas::LineTo(int X, int Y)
+{
+    const QPoint from = FPenPos;
+    FPenPos = QPoint(X, Y);
+    StrokeLines({from, FPenPos});
+}
+
+void TCanvas::Polyline(const QList<QPoint> &Points)
+{
+    StrokeLines(Points);
+}
+
+// Lines through the points, the first pixel in and the last one out. The ends are moved back by
+// half a pixel along their piece, so that with flat caps a piece covers whole pixels.
+void TCanvas::StrokeLines(QList<QPoint> Points)
+{
+    Points.erase(std::unique(Points.begin(), Points.end()), Points.end());
+    if (Points.size() < 2 || !BeginShape(true, false))
+        return;
+    const double o = CentreOffset();
+    QPolygonF line;
+    line.reserve(Points.size());
+    for (const QPoint &p : Points)
+        line.append(QPointF(p.x() + o, p.y() + o));
+    const qsizetype last = line.size() - 1;
+    const QPointF firstShift = Direction(line[0], line[1]) * o;
+    const QPointF lastShift = Direction(line[last - 1], line[last]) * o;
+    line[0] -= firstShift;
+    line[last] -= lastShift;
+
+    if (!RasterOpMode()) {
+        FPainter->drawPolyline(line);
+        return;
+    }
+    // Piece by piece, so that each vertex is hit once and a second drawing erases the first.
+    const QColor color = FPainter->pen().color();
+    for (qsizetype i = 0; i < last; ++i) {
+        QPointF a = line[i];
+        QPointF b = line[i + 1];
+        if (i > 0)
+            a -= Direction(a, b) * o;
+        if (i + 1 < last)
+            b -= Direction(a, b) * o;
+        if (a.x() == b.x() || a.y() == b.y())
+            FillPixelsAlong(a, b, color);
+        else
+            FPainter->drawLine(a, b);
+    }
+}
+
+// Fills the pixels of an orthogonal piece from a to b (b excluded), dashed as the pen says.
+void TCanvas::FillPixelsAlong(QPointF a, QPointF b, const QColor &color)
+{
+    const int w = EffectivePenWidth();
+    const bool horizontal = a.y() == b.y();
+    const int start = int(std::lround(horizontal ? a.x() : a.y()));
+    const int end = int(std::lround(horizontal ? b.x() : b.y()));
+    const int across = int(std::lround((horizontal ? a.y() : a.x()) - w / 2.0));
+    const int length = std::abs(end - start);
+    const int sign = end >= start ? 1 : -1;
+    auto fill = [&](int from, int to) { // distances along the piece, to excluded
+        to = std::min(to, length);
+        if (from >= to)
+            return;
+        const int p1 = sign > 0 ? start + from : start - to;
+        const int p2 = sign > 0 ? start + to : start - from;
+        if (horizontal)
+            FPainter->fillRect(QRect(p1, across, p2 - p1, w), color);
+        else
+            FPainter->fillRect(QRect(across, p1, w, p2 - p1), color);
+    };
+    const QList<int> pattern = DashPattern(Pen.Style);
+    if (pattern.isEmpty()) {
+        fill(0, length);
+        return;
+    }
+    int t = 0;
+    for (qsizetype i = 0; t < length; i = (i + 1) % pattern.size()) {
+        const int step = pattern[i] * w;
+        if (i % 2 == 0)
+            fill(t, t + step);
+        t += step;
+    }
+}
+
+void TCanvas::Polygon(const QList<QPoint> &Points)
+{
+    if (Points.size() < 2 || !BeginShape(true, true))
+        return;
+    const double o = HasPen() ? CentreOffset() : 0.0;
+    QPolygonF shape;
+    shape.reserve(Points.size());
+    for (const QPoint &p : Points)
+        shape.append(QPointF(p.x() + o, p.y() + o));
+    FPainter->drawPolygon(shape);
+}
+
+void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2)
+{
+    if (!RasterOpMode()) {
+        if (BeginShape(true, true))
+            FPainter->drawRect(ShapeBox(X1, Y1, X2, Y2));
+        return;
+    }
+    if (X2 < X1)
+        std::swap(X1, X2);
+    if (Y2 < Y1)
+        std::swap(Y1, Y2);
+    if (BeginShape(false, true))
+        FPainter->fillRect(QRect(X1, Y1, X2 - X1, Y2 - Y1), FPainter->brush());
+    StrokeLines({{X1, Y1}, {X2 - 1, Y1}, {X2 - 1, Y2 - 1}, {X1, Y2 - 1}, {X1, Y1}});
+}
+
+void TCanvas::Rectangle(const QRect &Rect)
+{
+    Rectangle(Rect.x(), Rect.y(), Rect.x() + Rect.width(), Rect.y() + Rect.height());
+}
+
+void TCanvas::RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3)
+{
+    if (!BeginShape(true, true))
+        return;
+    const double shrink = HasPen() ? 1.0 : 0.0;
+    const double rx = std::max(0.0, (std::abs(X3) - shrink) / 2.0);
+    const double ry = std::max(0.0, (std::abs(Y3) - shrink) / 2.0);
+    FPainter->drawRoundedRect(ShapeBox(X1, Y1, X2, Y2), rx, ry);
+}
+
+void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2)
+{
+    if (BeginShape(true, true))
+        FPainter->drawEllipse(ShapeBox(X1, Y1, X2, Y2));
+}
+
+namespace {
+
+// Start and sweep in degrees of the arc of box from the ray towards p3 counter-clockwise to the
+// ray towards p4, the rays starting at the middle of (X1, Y1)-(X2, Y2).
+std::pair<double, double> ArcAngles(const QRectF &box, QPointF middle, QPoint p3, QPoint p4)
+{
+    const double start = EllipseAngle(box, p3.x() - middle.x(), middle.y() - p3.y());
+    const double end = EllipseAngle(box, p4.x() - middle.x(), middle.y() - p4.y());
+    double sweep = std::fmod(end - start, 360.0);
+    if (sweep <= 1e-9)
+        sweep += 360.0;
+    return {start, sweep};
+}
+
+} // namespace
+
+void TCanvas::Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4)
+{
+    if (!BeginShape(true, false))
+        return;
+    const QRectF box = ShapeBox(X1, Y1, X2, Y2);
+    const auto [start, sweep] = ArcAngles(box, QPointF((X1 + X2) / 2.0, (Y1 + Y2) / 2.0), {X3, Y3}, {X4, Y4});
+    QPainterPath path;
+    path.arcMoveTo(box, start);
+    path.arcTo(box, start, sweep);
+    FPainter->drawPath(path);
+}
+
+void TCanvas::Pie(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4)
+{
+    if (!BeginShape(true, true))
+        return;
+    const QRectF box = ShapeBox(X1, Y1, X2, Y2);
+    const auto [start, sweep] = ArcAngles(box, QPointF((X1 + X2) / 2.0, (Y1 + Y2) / 2.0), {X3, Y3}, {X4, Y4});
+    QPainterPath path;
+    path.moveTo(box.center());
+    path.arcTo(box, start, sweep);
+    path.closeSubpath();
+    FPainter->drawPath(path);
+}
+
+void TCanvas::FillRect(int X1, int Y1, int X2, int Y2)
+{
+    if (Brush.Style == bsClear)
+        return;
+    if (X2 < X1)
+        std::swap(X1, X2);
+    if (Y2 < Y1)
+        std::swap(Y1, Y2);
+    FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    FPainter->fillRect(QRect(X1, Y1, X2 - X1, Y2 - Y1), QBrush(ToQColor(Brush.Color), QtBrushStyle(Brush.Style)));
+}
+
+void TCanvas::FillRect(const QRect &Rect)
+{
+    FillRect(Rect.x(), Rect.y(), Rect.x() + Rect.width(), Rect.y() + Rect.height());
+}
+
+const QFontMetrics &TCanvas::PrepareFont()
+{
+    if (!FFontValid || !SameFace(Font, FAppliedFont)) {
+        const CachedFont &cached = CachedFontOf(Font);
+        FQtFont = cached.font;
+        FMetrics.emplace(cached.metrics);
+        FAppliedFont = Font;
+        FFontValid = true;
+    }
+    return *FMetrics;
+}
+
+void TCanvas::TextOut(int X, int Y, const QString &Text)
+{
+    const QFontMetrics &metrics = PrepareFont();
+    const int width = metrics.horizontalAdvance(Text);
+    FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (Brush.Style != bsClear)
+        FPainter->fillRect(QRect(X, Y, width, metrics.height()), ToQColor(Brush.Color));
+    FPainter->setRenderHint(QPainter::Antialiasing, true);
+    FPainter->setFont(FQtFont);
+    FPainter->setPen(ToQColor(Font.Color));
+    FPainter->drawText(QPoint(X, Y + metrics.ascent()), Text);
+    FPenPos = QPoint(X + width, Y);
+}
+
+int TCanvas::TextWidth(const QString &Text)
+{
+    return PrepareFont().horizontalAdvance(Text);
+}
+
+int TCanvas::TextHeight(const QString &Text)
+{
+    return PrepareFont().height();
+}
+
+QSize TCanvas::TextExtent(const QString &Text)
+{
+    const QFontMetrics &metrics = PrepareFont();
+    return QSize(metrics.horizontalAdvance(Text), metrics.height());
+}
+
+// Square caps reach half the width beyond each end, which lands on a pixel edge for every width.
+void TCanvas::StrokePath(const QPainterPath &Path)
+{
+    if (!BeginShape(true, false))
+        return;
+    QPen pen = FPainter->pen();
+    pen.setCapStyle(Qt::SquareCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    FPainter->setPen(pen);
+    const double o = CentreOffset();
+    FPainter->drawPath(Path.translated(o, o));
+}
+
+void TCanvas::Draw(int X, int Y, const QImage &Image)
+{
+    FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    FPainter->drawImage(QPoint(X, Y), Image);
+}
