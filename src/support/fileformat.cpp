@@ -4,7 +4,6 @@
 
 #include <QDate>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -270,15 +269,35 @@ QString DateTimeToFileText(TDateTime value)
     const QDate date = kEpoch.addDays(days);
     const qint64 seconds = msecs / 1000;
     if (date.year() >= 0) {
-        // Every element of a project carries a stamp: formatted here without QString::arg.
+        // Every element of a project carries a stamp: the digits are written here, not formatted.
         char text[40];
-        const int length = msecs != 0
-                               ? std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date.year(),
-                                               date.month(), date.day(), int(seconds / 3600),
-                                               int((seconds / 60) % 60), int(seconds % 60))
-                               : std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year(), date.month(),
-                                               date.day());
-        return QString::fromLatin1(text, length);
+        char *end = text;
+        const auto digits = [&end](qint64 value, int width) {
+            char reversed[24];
+            int count = 0;
+            do {
+                reversed[count++] = char('0' + value % 10);
+                value /= 10;
+            } while (value > 0);
+            for (int k = count; k < width; ++k)
+                *end++ = '0';
+            while (count > 0)
+                *end++ = reversed[--count];
+        };
+        digits(date.year(), 4);
+        *end++ = '-';
+        digits(date.month(), 2);
+        *end++ = '-';
+        digits(date.day(), 2);
+        if (msecs != 0) {
+            *end++ = ' ';
+            digits(seconds / 3600, 2);
+            *end++ = ':';
+            digits((seconds / 60) % 60, 2);
+            *end++ = ':';
+            digits(seconds % 60, 2);
+        }
+        return QString::fromLatin1(text, qsizetype(end - text));
     }
     QString text = QStringLiteral("%1-%2-%3")
                        .arg(date.year(), 4, 10, QLatin1Char('0'))

@@ -84,14 +84,17 @@ pugi::xml_node elementWithDuplicateAttribute(const pugi::xml_document &document,
     pugi::xml_node node = document.first_child();
     while (node) {
         if (node.type() == pugi::node_element && node.first_attribute()) {
+            // The names are fetched once: the pairs are then compared without library calls.
+            const char *names[16];
             int count = 0;
-            for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
-                ++count;
-            if (count <= 16) {
-                for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-                    for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute()) {
-                        if (std::strcmp(a.name(), b.name()) == 0) {
-                            name = a.name();
+            pugi::xml_attribute rest = node.first_attribute();
+            for (; rest && count < 16; rest = rest.next_attribute())
+                names[count++] = rest.name();
+            if (!rest) {
+                for (int i = 0; i < count; ++i) {
+                    for (int j = i + 1; j < count; ++j) {
+                        if (names[i][0] == names[j][0] && std::strcmp(names[i], names[j]) == 0) {
+                            name = names[i];
                             return node;
                         }
                     }
