@@ -5,13 +5,10 @@
 #include "settings/terms.h"
 
 #include <QLocale>
+#include "testsupport.h"
+
 #include <gtest/gtest.h>
 #include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 /// Every quantification global back to its start-up value, native terms in force.
 inline void ResetQuantification()

@@ -7,15 +7,12 @@
 #include "quantificationfixture.h"
 
 #include <cmath>
+#include "testsupport.h"
+
 #include <gtest/gtest.h>
 #include <limits>
 
 namespace {
-
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QStringList L(std::initializer_list<const char *> items)
 {

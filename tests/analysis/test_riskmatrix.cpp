@@ -6,14 +6,11 @@
 
 #include "quantificationfixture.h"
 
+#include "testsupport.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 /// Two severities by three frequency classes, every code once and two that colour nothing.
 class RiskMatrix : public QuantificationTest

@@ -4,20 +4,12 @@
 #include "support/errors.h"
 
 #include <QStringList>
+#include "testsupport.h"
+
 #include <gtest/gtest.h>
 
 // Readable failure output.
-static void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace {
-
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 struct NamedRecord
 {

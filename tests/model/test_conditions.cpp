@@ -13,25 +13,7 @@
 #include <ostream>
 #include <sstream>
 
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
-
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-/// The element as the file would hold it, without indentation.
-QString NodeXml(TXMLNode node)
-{
-    std::ostringstream out;
-    node.print(out, "", pugi::format_raw);
-    return QString::fromStdString(out.str());
-}
 
 /// "Tag:Name" of every child element.
 QStringList ReferenceNames(TXMLNode node)

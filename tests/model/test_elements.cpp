@@ -10,11 +10,6 @@
 #include <ostream>
 #include <random>
 
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 class TTestElement : public TAbstractElement
@@ -54,11 +49,6 @@ public:
         forEachChildElement(node, "TestElement", [this](TXMLNode child) { Add()->ReadXML(child); });
     }
 };
-
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QStringList Names(const TAbstractElements &collection)
 {

@@ -12,11 +12,6 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 enum class Outcome { Loads, NotAProject, FileError, ConvertError };

@@ -12,11 +12,6 @@
 
 namespace {
 
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 /// Writes text to a file of the test's own folder and returns its path.
 QString WriteProject(const QString &name, const QByteArray &text)
 {

@@ -16,24 +16,7 @@
 #include <ostream>
 #include <sstream>
 
-static void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
-
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-QString NodeXml(TXMLNode node)
-{
-    std::ostringstream out;
-    node.print(out, "", pugi::format_raw);
-    return QString::fromStdString(out.str());
-}
 
 QStringList Names(const TAbstractElementsList &list)
 {

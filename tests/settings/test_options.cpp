@@ -14,11 +14,6 @@
 
 namespace {
 
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 QStringList Names(const TGenericSettings &store)
 {
     QStringList names;

@@ -17,17 +17,7 @@
 #include <unistd.h>
 
 // Readable failure output.
-static void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace {
-
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QStringList L(std::initializer_list<const char *> lines)
 {

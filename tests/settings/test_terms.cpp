@@ -16,17 +16,7 @@
 #include <gtest/gtest.h>
 
 // Readable failure output.
-static void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace {
-
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 TGenericSettings StoreOf(std::initializer_list<const char *> lines)
 {

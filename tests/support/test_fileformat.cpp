@@ -2,20 +2,12 @@
 #include "support/errors.h"
 #include "support/fileformat.h"
 
+#include "testsupport.h"
+
 #include <gtest/gtest.h>
 
 /// Readable QString values in failure messages.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace {
-QString S(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 /// The EConvertError message of a call, or empty when it did not throw.
 template <typename Call>
 QString conversionError(Call call)

@@ -3,22 +3,15 @@
 
 #include <QLocale>
 #include <cmath>
+#include "testsupport.h"
+
 #include <gtest/gtest.h>
 
 /// Readable QString values in failure messages.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 #include <limits>
 #include <random>
 
 namespace {
-QString S(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 const QString kUSWarning = S("Unit MathTools.StrToFloatUS: The input could not be read as a number");
 const QString kLocalWarning = S("The input could not be read as a number, \r\n"
                                 "probably because the decimal separator (. or ,) \r\n"

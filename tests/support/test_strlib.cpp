@@ -1,20 +1,12 @@
 #include "support/messages.h"
 #include "support/strlib.h"
 
+#include "testsupport.h"
+
 #include <gtest/gtest.h>
 
 /// Readable QString values in failure messages.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace {
-QString S(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 int sign(int value)
 {
     return (value > 0) - (value < 0);

@@ -9,17 +9,7 @@
 #include <gtest/gtest.h>
 
 /// Readable QString values in failure messages.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace {
-QString S(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 QString xmlFixture(const char *name)
 {
     return TestDataPath(QStringLiteral("xml/") + QString::fromLatin1(name));
