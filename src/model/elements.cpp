@@ -8,6 +8,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -32,7 +33,16 @@ int readRequiredInt(TXMLNode node, const char *attribute)
 
 void setIntAttribute(TXMLNode node, const char *attribute, int value)
 {
-    SetAttribute(node, attribute, QString::number(value));
+    // Straight into the document: positions are the most numerous values of a project.
+    if (!node)
+        return;
+    char digits[16];
+    const auto written = std::to_chars(digits, digits + sizeof digits - 1, value);
+    *written.ptr = '\0';
+    pugi::xml_attribute found = node.attribute(attribute);
+    if (!found)
+        found = node.append_attribute(attribute);
+    found.set_value(digits);
 }
 
 bool localNameIs(const char *name, const char *tag)
