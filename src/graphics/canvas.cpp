@@ -390,7 +390,7 @@ std::pair<double, double> ArcAngles(const QRectF &box, QPointF middle, QPoint p3
 
 void TCanvas::Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4)
 {
-    if (!BeginShape(true, false))
+    if (X1 == X2 || Y1 == Y2 || !BeginShape(true, false))
         return;
     const QRectF box = ShapeBox(X1, Y1, X2, Y2);
     const auto [start, sweep] = ArcAngles(box, QPointF((X1 + X2) / 2.0, (Y1 + Y2) / 2.0), {X3, Y3}, {X4, Y4});
@@ -402,7 +402,7 @@ void TCanvas::Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4
 
 void TCanvas::Pie(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4)
 {
-    if (!BeginShape(true, true))
+    if (X1 == X2 || Y1 == Y2 || !BeginShape(true, true))
         return;
     const QRectF box = ShapeBox(X1, Y1, X2, Y2);
     const auto [start, sweep] = ArcAngles(box, QPointF((X1 + X2) / 2.0, (Y1 + Y2) / 2.0), {X3, Y3}, {X4, Y4});

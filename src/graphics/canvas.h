@@ -26,10 +26,10 @@ class QPainterPath;
 //
 // Pixel rules: a rectangle, ellipse or arc given by (X1, Y1)-(X2, Y2) covers the pixels X1 .. X2-1
 // and Y1 .. Y2-1 with a one-pixel pen; LineTo leaves out the last pixel, so a closed outline of
-// LineTo pieces touches each pixel once (which XOR outlines need). Orthogonal lines and rectangles
-// are drawn without antialiasing so they stay crisp; curves, slanted lines and text are antialiased
-// (except in raster-op pen modes, where every pixel must be hit exactly once so a second drawing
-// erases the first).
+// LineTo pieces touches each pixel once (which XOR outlines need). Everything is antialiased, with
+// orthogonal lines and rectangles aligned to whole pixels so they stay crisp; in raster-op pen
+// modes nothing is antialiased, since every pixel must be hit fully so a second drawing erases the
+// first.
 //
 // Font sizes are points on a 96-DPI desktop: the QFont gets the pixel size round(Size * 96 / 72)
 // on every device, whatever the device's own resolution says.

@@ -202,8 +202,9 @@ TEST(GraphicsTools, RoundedBendStaysInsideTheTurn)
             EXPECT_FALSE(IsWhite(image, p.x(), p.y())) << p.x() << "," << p.y();
         for (int y = 0; y < 50; ++y) {
             for (int x = 0; x < 50; ++x) {
-                if (x < 4 || x > 46 || y < 4 || y > 46)
+                if (x < 4 || x > 46 || y < 4 || y > 46) {
                     ASSERT_TRUE(IsWhite(image, x, y)) << x << "," << y;
+                }
             }
         }
     }
