@@ -82,6 +82,7 @@ const std::vector<CliCommand> &CliCommands()
     static const std::vector<CliCommand> commands = [] {
         std::vector<CliCommand> list;
         AddProjectCommands(list);
+        AddRenderCommands(list);
         return list;
     }();
     return commands;

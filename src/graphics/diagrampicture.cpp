@@ -1,0 +1,178 @@
+#include "graphics/diagrampicture.h"
+
+#include "graphics/canvas.h"
+#include "graphics/graphelements.h"
+#include "graphics/graphicsoptions.h"
+#include "graphics/graphicstools.h"
+#include "model/project.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+QImage DiagramBitmap;
+
+namespace {
+
+// 96 dots per inch: font point sizes come out as on a desktop screen.
+constexpr int kDotsPerMeter = 3780;
+
+QList<QRgb> sixteenColours()
+{
+    // The classic sixteen-colour palette.
+    return {qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+            qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
+            qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+            qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+}
+
+} // namespace
+
+QImage::Format ImageFormatForDepth(int bits)
+{
+    switch (PixelFormatForDepth(bits)) {
+    case 1: return QImage::Format_Mono;
+    case 4:
+    case 8: return QImage::Format_Indexed8;
+    case 15: return QImage::Format_RGB555;
+    case 16: return QImage::Format_RGB16;
+    case 24: return QImage::Format_RGB888;
+    default: return QImage::Format_RGB32;
+    }
+}
+
+QImage ReduceToDepth(const QImage &drawn, int bits)
+{
+    const int depth = PixelFormatForDepth(bits);
+    QImage reduced;
+    if (depth == 4)
+        reduced = drawn.convertToFormat(QImage::Format_Indexed8, sixteenColours(), Qt::ThresholdDither);
+    else if (depth == 1)
+        reduced = drawn.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    else
+        reduced = drawn.convertToFormat(ImageFormatForDepth(bits), Qt::ThresholdDither);
+    reduced.setDotsPerMeterX(kDotsPerMeter);
+    reduced.setDotsPerMeterY(kDotsPerMeter);
+    return reduced;
+}
+
+void DrawDiagramPicture(TBarrierDiagram &diagram, TGraphElements &graph, TDiagramScale &scale)
+{
+    diagram.GetGraphSize();
+    scale.UseGraphSize(diagram);
+    const QSize size = scale.canvasExtent();
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (size.width() > MaxPictureSide || size.height() > MaxPictureSide || pixels > MaxPicturePixels)
+        throw EBitmapTooLarge();
+    QImage work(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    if (work.isNull())
+        throw EBitmapTooLarge();
+    work.setDotsPerMeterX(kDotsPerMeter);
+    work.setDotsPerMeterY(kDotsPerMeter);
+    work.fill(Qt::white);
+    {
+        TCanvas canvas(&work);
+        graph.DrawElements(canvas, scale);
+    }
+    QImage reduced = ReduceToDepth(work, ColorDepth);
+    if (reduced.isNull())
+        throw EBitmapTooLarge();
+    DiagramBitmap = std::move(reduced);
+}
+
+QString ProposedPictureFileName(const QString &projectName, const QString &diagramName)
+{
+    const qsizetype dot = projectName.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? QString() : projectName.mid(dot);
+    // An empty extension is found at once, so a name without one contributes nothing.
+    const qsizetype cut = projectName.indexOf(extension);
+    return projectName.left(cut < 0 ? projectName.size() : cut) + QLatin1Char('_') + diagramName;
+}
+
+QImage WhiteAsTransparent(const QImage &picture)
+{
+    QImage result = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb white = qRgb(255, 255, 255);
+    for (int y = 0; y < result.height(); ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x)
+            if ((line[x] & 0x00FFFFFF) == (white & 0x00FFFFFF))
+                line[x] = 0;
+    }
+    return result;
+}
+
+bool SavePicture(const QImage &picture, const QString &fileName)
+{
+    const QString lower = fileName.toLower();
+    const char *format = nullptr;
+    QImage out = picture;
+    if (lower.endsWith(QLatin1String(".bmp"))) {
+        format = "BMP";
+    } else if (lower.endsWith(QLatin1String(".png"))) {
+        format = "PNG";
+        if (lower.endsWith(QLatin1String(".tra.png"))) {
+            if (picture.format() == QImage::Format_Indexed8 || picture.format() == QImage::Format_Mono) {
+                // Keep the depth: only the palette's white entry becomes transparent.
+                if (picture.format() == QImage::Format_Mono)
+                    out = picture.convertToFormat(QImage::Format_Indexed8);
+                QList<QRgb> table = out.colorTable();
+                for (QRgb &entry : table)
+                    if ((entry & 0x00FFFFFF) == 0x00FFFFFF)
+                        entry = 0;
+                out.setColorTable(table);
+            } else {
+                out = WhiteAsTransparent(picture);
+            }
+        }
+    } else {
+        return false;
+    }
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFileError(QStringLiteral("Cannot write the picture %1: %2").arg(fileName, file.errorString()));
+    if (!out.save(&file, format) || !file.commit())
+        throw EFileError(QStringLiteral("Cannot write the picture %1: %2").arg(fileName, file.errorString()));
+    return true;
+}
+
+bool SaveDiagramVector(TBarrierDiagram &diagram, TGraphElements &graph, TDiagramScale &scale, const QString &fileName)
+{
+    const QString lower = fileName.toLower();
+    const bool svg = lower.endsWith(QLatin1String(".svg"));
+    if (!svg && !lower.endsWith(QLatin1String(".pdf")))
+        return false;
+    diagram.GetGraphSize();
+    scale.UseGraphSize(diagram);
+    const QSize size = scale.canvasExtent().expandedTo(QSize(1, 1));
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (svg) {
+            QSvgGenerator generator;
+            generator.setOutputDevice(&buffer);
+            generator.setSize(size);
+            generator.setViewBox(QRect(QPoint(0, 0), size));
+            generator.setResolution(96);
+            generator.setTitle(diagram.Name());
+            TCanvas canvas(&generator);
+            graph.DrawElements(canvas, scale);
+        } else {
+            QPdfWriter writer(&buffer);
+            writer.setResolution(96);
+            writer.setPageSize(QPageSize(QSizeF(size.width() * 72.0 / 96.0, size.height() * 72.0 / 96.0), QPageSize::Point));
+            writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+            writer.setTitle(diagram.Name());
+            TCanvas canvas(&writer);
+            graph.DrawElements(canvas, scale);
+        }
+    }
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw EFileError(QStringLiteral("Cannot write the picture %1: %2").arg(fileName, file.errorString()));
+    return true;
+}

@@ -1,0 +1,87 @@
+#include "graphics/diagrampicture.h"
+#include "graphics/graphelements.h"
+#include "graphics/graphicsoptions.h"
+#include "model/projectfile.h"
+
+#include "testsupport.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DiagramPicture, ProposedFileNames)
+{
+    struct Row
+    {
+        const char *project;
+        const char *diagram;
+        const char *expected;
+    };
+    for (const Row &row : {Row{"plant.vtlx", "Fire", "plant_Fire"}, Row{"plant.xml", "A b", "plant_A b"},
+                           Row{"No Project", "D", "_D"}, Row{"a.b.vtlx", "D", "a.b_D"},
+                           Row{"x.vtlx.vtlx", "D", "x_D"}}) {
+        EXPECT_EQ(ProposedPictureFileName(S(row.project), S(row.diagram)), S(row.expected)) << row.project;
+    }
+}
+
+TEST(DiagramPicture, SavesByEnding)
+{
+    const QString folder = MakeTempFolder(S("picture_save"));
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    picture.setPixel(3, 3, qRgb(255, 0, 0));
+
+    EXPECT_TRUE(SavePicture(picture, folder + S("/x.png")));
+    QImage opaque(folder + S("/x.png"));
+    EXPECT_EQ(qAlpha(opaque.pixel(0, 0)), 255);
+
+    EXPECT_TRUE(SavePicture(picture, folder + S("/x.TRA.png")));
+    QImage transparent(folder + S("/x.TRA.png"));
+    ASSERT_TRUE(transparent.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(transparent.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(transparent.pixel(3, 3)), 255);
+
+    EXPECT_TRUE(SavePicture(picture, folder + S("/x.bmp")));
+    EXPECT_EQ(QImageReader(folder + S("/x.bmp")).format(), QByteArray("bmp"));
+
+    EXPECT_FALSE(SavePicture(picture, folder + S("/x.jpg")));
+    EXPECT_FALSE(QFile::exists(folder + S("/x.jpg")));
+    EXPECT_THROW(SavePicture(picture, folder + S("/missing/folder/x.png")), EFileError);
+}
+
+TEST(DiagramPicture, ColourDepthsGiveTheirFormats)
+{
+    QImage drawn(8, 8, QImage::Format_RGB32);
+    drawn.fill(qRgb(200, 30, 30));
+    struct Row
+    {
+        int bits;
+        int depth;
+    };
+    for (const Row &row : {Row{1, 1}, Row{4, 8}, Row{8, 8}, Row{12, 8}, Row{15, 16}, Row{16, 16}, Row{24, 24}, Row{32, 32}}) {
+        const QImage reduced = ReduceToDepth(drawn, row.bits);
+        EXPECT_EQ(reduced.depth(), row.depth) << row.bits;
+    }
+    // Four bits: at most sixteen colours.
+    EXPECT_LE(ReduceToDepth(drawn, 4).colorCount(), 16);
+}
+
+TEST(DiagramPicture, TooLargeIsRefusedAndKeepsThePreviousPicture)
+{
+    SetDefaultOptions();
+    const TOpenedProject opened = LoadProjectFile(QStringLiteral(VANTRIX_EXAMPLES "/plant.vtlx"));
+    TBarrierDiagram *diagram = opened.Project->GetDiagram(0);
+    TGraphElements graph(diagram);
+    TDiagramScale scale;
+    scale.SetPixelPerAbsUnit(1);
+    DrawDiagramPicture(*diagram, graph, scale);
+    const QSize normal = DiagramBitmap.size();
+    EXPECT_GT(normal.width(), 100);
+    scale.SetPixelPerAbsUnit(40);
+    EXPECT_THROW(DrawDiagramPicture(*diagram, graph, scale), EBitmapTooLarge);
+    EXPECT_EQ(DiagramBitmap.size(), normal);
+}
+
+} // namespace
