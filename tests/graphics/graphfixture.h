@@ -34,6 +34,8 @@ protected:
         FailureQuantification = faqPFD;
         ConditionQuantification = cdqProb;
         EventQuantification = evqFreqHour;
+        SeverityList.clear();
+        SetDefaultQuantificationOptions();
     }
 
     /// Loads a fixture (the messages of its dangling references are recorded) and returns the diagram.
