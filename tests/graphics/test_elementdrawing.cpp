@@ -3,6 +3,7 @@
 
 #include "analysis/riskmatrix.h"
 #include "graphics/canvas.h"
+#include "graphics/graphicstools.h"
 #include "model/operations.h"
 #include "model/project.h"
 
@@ -381,6 +382,32 @@ TEST_F(ElementDrawingTest, EveryDiagramDrawsAtAnyZoomWithEveryOptionOn)
             MatrixColorsConseq = true;
         }
     }
+}
+
+TEST_F(ElementDrawingTest, GhostOutlinesRunOnePixelOutsideTheBoxAndEraseCleanly)
+{
+    TBarrier barrier;
+    TBarrierElement element(&barrier);
+    element.setBox(10, 20, 30, 60);
+    QImage image(100, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        TCanvas canvas(&image);
+        element.GhostDraw(canvas, DiagramScale);
+        EXPECT_EQ(movingOutlineCorners(), std::make_pair(QPoint(9, 19), QPoint(30, 60)));
+    }
+    EXPECT_NE(at(image, 9, 40), White);
+    {
+        TCanvas canvas(&image);
+        element.RemoveGhost(canvas);
+        EXPECT_EQ(movingOutlineCorners(), std::make_pair(QPoint(0, 0), QPoint(0, 0)));
+        element.AddGhost(canvas, DiagramScale);
+        ASSERT_FALSE(groupOutlines().empty());
+        EXPECT_EQ(groupOutlines().back().CornerA, QPoint(9, 19));
+        EXPECT_EQ(groupOutlines().back().CornerB, QPoint(30, 60));
+        EraseGroupOutlines(canvas, clBlue, psDash);
+    }
+    EXPECT_EQ(ink(image, image.rect()), 0);
 }
 
 } // namespace
