@@ -174,9 +174,11 @@ TEST_F(ElementDrawingTest, ArrowAlignMovesTheVerticalLegOfConditionConnectors)
         TGraphElements graph(diagram);
         const QImage image = draw(graph, scaleOf(*diagram, 1));
         EXPECT_EQ(at(image, row.legX, 150), Black);
-        for (int x : {205, 228, 251})
-            if (x != row.legX)
+        for (int x : {205, 228, 251}) {
+            if (x != row.legX) {
                 EXPECT_EQ(at(image, x, 150), White) << x;
+            }
+        }
     }
 }
 
@@ -377,8 +379,9 @@ TEST_F(ElementDrawingTest, EveryDiagramDrawsAtAnyZoomWithEveryOptionOn)
             const int drawn = graph.measureCount();
             graph.placeElements(scale);
             EXPECT_EQ(graph.measureCount(), drawn);
-            if (!scale.canvasExtent().isEmpty())
+            if (!scale.canvasExtent().isEmpty()) {
                 EXPECT_EQ(at(image, 0, 0), White);
+            }
             MatrixColorsConseq = true;
         }
     }
