@@ -1,8 +1,11 @@
 #pragma once
 
+#include "model/projectfile.h"
+
 #include <QMainWindow>
 
 class QLabel;
+class QScrollArea;
 
 /// The viewer's main window.
 class TVantraMainForm : public QMainWindow
@@ -10,9 +13,12 @@ class TVantraMainForm : public QMainWindow
     Q_OBJECT
 public:
     explicit TVantraMainForm(QWidget *parent = nullptr);
-    /// Opens the project file; shows its name in the window.
+    ~TVantraMainForm() override;
+    /// Opens the project file and shows its first diagram.
     void OpenProjectFile(const QString &fileName);
 
 private:
-    QLabel *m_label = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QLabel *m_picture = nullptr;
+    TOpenedProject m_project;
 };
