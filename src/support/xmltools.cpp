@@ -210,37 +210,36 @@ void keepExplicitEmptyElements(pugi::xml_document &document, const QByteArray &t
 {
     const char *begin = text.constData();
     const qsizetype size = text.size();
-    std::vector<pugi::xml_node> stack;
-    for (pugi::xml_node child = document.first_child(); child; child = child.next_sibling())
-        stack.push_back(child);
-    while (!stack.empty()) {
-        const pugi::xml_node node = stack.back();
-        stack.pop_back();
-        if (node.type() != pugi::node_element)
-            continue;
-        if (node.first_child()) {
-            for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
-                stack.push_back(child);
+    // Depth-first by the tree's own links: no list of all nodes, and no recursion for deep files.
+    pugi::xml_node node = document.first_child();
+    while (node) {
+        if (const pugi::xml_node child = node.first_child()) {
+            node = child;
             continue;
         }
-        const ptrdiff_t offset = node.offset_debug();
-        if (offset < 0 || offset >= size)
-            continue;
-        qsizetype i = qsizetype(offset);
-        char quote = 0;
-        for (; i < size; ++i) {
-            const char c = begin[i];
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '>') {
-                break;
+        const ptrdiff_t offset = node.type() == pugi::node_element ? node.offset_debug() : -1;
+        if (offset >= 0 && offset < size) {
+            qsizetype i = qsizetype(offset);
+            char quote = 0;
+            for (; i < size; ++i) {
+                const char c = begin[i];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
             }
+            // The new text child is not visited: the walk moves on past this element.
+            if (i < size && i > 0 && begin[i - 1] != '/')
+                node.append_child(pugi::node_pcdata);
         }
-        if (i < size && i > 0 && begin[i - 1] != '/')
-            const_cast<pugi::xml_node &>(node).append_child(pugi::node_pcdata);
+        while (node && !node.next_sibling())
+            node = node.parent();
+        if (node)
+            node = node.next_sibling();
     }
 }
 
