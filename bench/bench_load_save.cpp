@@ -2,7 +2,7 @@
 //
 // Targets (reported, not asserted): load within 3x of the bare parse, save within 3x of the bare
 // save, peak resident memory after loading under 8x the file size. The ratios are the counters
-// "load/parse", "save/bare" and "peak/file".
+// "load/parse", "save/bare" (wall clock; "_cpu": processor time of the thread) and "peak/file".
 #include "projectgenerator.h"
 
 #include "graphics/graphicsoptions.h"
@@ -17,8 +17,11 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <string>
 #include <functional>
 #include <memory>
 #include <sys/resource.h>
@@ -45,9 +48,17 @@ Setup &setup()
     return value;
 }
 
-// Seconds per iteration of the reference measurements, for the ratios.
-double gBareParseSeconds = 0;
-double gBareSaveSeconds = 0;
+/// Seconds per iteration: wall clock, and processor time of this thread (less disturbed by other
+/// work on the machine, but blind to waiting for the disk).
+struct Timing
+{
+    double wall = 0;
+    double cpu = 0;
+};
+
+// The reference measurements, for the ratios.
+Timing gBareParse;
+Timing gBareSave;
 int gMessages = 0;
 
 double peakRssBytes()
@@ -57,31 +68,57 @@ double peakRssBytes()
     return double(usage.ru_maxrss) * 1024.0; // kilobytes on Linux
 }
 
-double seconds(std::chrono::steady_clock::duration duration)
+double wallSeconds()
 {
-    return std::chrono::duration<double>(duration).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-/// Runs body once per iteration, timing only body; returns the mean seconds per iteration.
-double timedLoop(benchmark::State &state, const std::function<void()> &body)
+double cpuSeconds()
 {
-    double total = 0;
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+/// Runs body once per iteration, timing only body (not prepare); the mean per iteration.
+Timing timedLoop(benchmark::State &state, const std::function<void()> &body,
+                 const std::function<void()> &prepare = {})
+{
+    Timing total;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        if (prepare)
+            prepare();
+        const double wall = wallSeconds();
+        const double cpu = cpuSeconds();
         body();
-        const double elapsed = seconds(std::chrono::steady_clock::now() - start);
+        const double elapsed = wallSeconds() - wall;
+        total.cpu += cpuSeconds() - cpu;
+        total.wall += elapsed;
         state.SetIterationTime(elapsed);
-        total += elapsed;
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(setup().fileBytes));
-    return state.iterations() > 0 ? total / double(state.iterations()) : 0;
+    const double n = double(std::max<int64_t>(state.iterations(), 1));
+    return {total.wall / n, total.cpu / n};
 }
 
-double once(const std::function<void()> &body)
+/// The quickest of a few runs: the reference when its own benchmark was filtered out.
+Timing quickest(const std::function<void()> &body)
 {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    return seconds(std::chrono::steady_clock::now() - start);
+    Timing best{1e30, 1e30};
+    for (int run = 0; run < 5; ++run) {
+        const double wall = wallSeconds();
+        const double cpu = cpuSeconds();
+        body();
+        best.wall = std::min(best.wall, wallSeconds() - wall);
+        best.cpu = std::min(best.cpu, cpuSeconds() - cpu);
+    }
+    return best;
+}
+
+void setRatios(benchmark::State &state, const char *name, Timing ours, Timing reference)
+{
+    state.counters[name] = ours.wall / reference.wall;
+    state.counters[std::string(name) + "_cpu"] = ours.cpu / reference.cpu;
 }
 
 void bareParse(pugi::xml_document &document)
@@ -122,12 +159,15 @@ void BM_PeakMemoryOfLoad(benchmark::State &state)
 
 void BM_BareParse(benchmark::State &state)
 {
+    // Freeing the previous result is no part of loading, here or in BM_Load.
     std::unique_ptr<pugi::xml_document> document;
-    gBareParseSeconds = timedLoop(state, [&] {
-        auto parsed = std::make_unique<pugi::xml_document>();
-        bareParse(*parsed);
-        document = std::move(parsed); // the previous one is freed inside the timing: as in BM_Load
-    });
+    gBareParse = timedLoop(
+        state,
+        [&] {
+            document = std::make_unique<pugi::xml_document>();
+            bareParse(*document);
+        },
+        [&] { document.reset(); });
 }
 
 void BM_BareSave(benchmark::State &state)
@@ -135,7 +175,7 @@ void BM_BareSave(benchmark::State &state)
     pugi::xml_document document;
     bareParse(document);
     const QByteArray target = QFile::encodeName(outputPath("bare-save.vtlx"));
-    gBareSaveSeconds = timedLoop(state, [&] {
+    gBareSave = timedLoop(state, [&] {
         if (!document.save_file(target.constData(), "", kSaveOptions, pugi::encoding_utf8))
             throw EFileError(QStringLiteral("pugixml cannot write %1").arg(QFile::decodeName(target)));
     });
@@ -144,12 +184,15 @@ void BM_BareSave(benchmark::State &state)
 void BM_Load(benchmark::State &state)
 {
     std::unique_ptr<TOpenedProject> kept;
-    const double load = timedLoop(state, [&] { kept = std::make_unique<TOpenedProject>(loadProject()); });
-    if (gBareParseSeconds == 0) {
-        pugi::xml_document document;
-        gBareParseSeconds = once([&] { bareParse(document); });
+    const Timing load = timedLoop(
+        state, [&] { kept = std::make_unique<TOpenedProject>(loadProject()); }, [&] { kept.reset(); });
+    if (gBareParse.wall == 0) {
+        gBareParse = quickest([] {
+            pugi::xml_document document;
+            bareParse(document);
+        });
     }
-    state.counters["load/parse"] = load / gBareParseSeconds;
+    setRatios(state, "load/parse", load, gBareParse);
     state.counters["messages"] = gMessages;
 }
 
@@ -157,17 +200,17 @@ void BM_Save(benchmark::State &state)
 {
     TOpenedProject opened = loadProject();
     const QString target = outputPath("save.vtlx");
-    const double save = timedLoop(state, [&] {
+    const Timing save = timedLoop(state, [&] {
         if (!opened.Project->SaveProjectToXML(target))
             throw EFileError(QStringLiteral("the project could not be saved"));
     });
-    if (gBareSaveSeconds == 0) {
+    if (gBareSave.wall == 0) {
         pugi::xml_document document;
         bareParse(document);
         const QByteArray bare = QFile::encodeName(outputPath("bare-save.vtlx"));
-        gBareSaveSeconds = once([&] { document.save_file(bare.constData(), "", kSaveOptions, pugi::encoding_utf8); });
+        gBareSave = quickest([&] { document.save_file(bare.constData(), "", kSaveOptions, pugi::encoding_utf8); });
     }
-    state.counters["save/bare"] = save / gBareSaveSeconds;
+    setRatios(state, "save/bare", save, gBareSave);
     state.counters["saved_MB"] = double(QFileInfo(target).size()) / 1e6;
     state.counters["messages"] = gMessages;
 }

@@ -130,6 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"nodeoffset_not_integer.vtlx", Outcome::ConvertError, {}},
         HostileCase{"timestamp_unreadable.vtlx", Outcome::ConvertError, {}},
         HostileCase{"duplicate_names.vtlx", Outcome::Loads, {}},
+        // Appearance entries under names our keys never take (not ASCII, not even UTF-8) once
+        // made such a project impossible to save.
+        HostileCase{"typesettings_foreign_names.vtlx", Outcome::Loads, {}},
         HostileCase{"name_not_utf8.vtlx",
                     Outcome::Loads,
                     {{MessageKind::Plain, "Problem converting Name from Node Condition"}}},
