@@ -269,6 +269,12 @@ void TCanvas::StrokeLines(QList<QPoint> Points)
     line[last] -= lastShift;
 
     if (!RasterOpMode()) {
+        // Orthogonal pieces already cover whole pixels; smoothing them only costs time.
+        bool orthogonal = true;
+        for (qsizetype i = 0; i < last && orthogonal; ++i)
+            orthogonal = line[i].x() == line[i + 1].x() || line[i].y() == line[i + 1].y();
+        if (orthogonal)
+            FPainter->setRenderHint(QPainter::Antialiasing, false);
         FPainter->drawPolyline(line);
         return;
     }

@@ -241,28 +241,31 @@ void DrawRoundedPolyline(const QList<QPoint> &Points, TCanvas &Canvas, int Radiu
         return;
     QPoint current = Points.first();
     const QList<RoundedCorner> corners = RoundedPolylineCorners(Points, Radius);
-    if (!corners.isEmpty()) {
-        QPainterPath path(current);
-        for (const RoundedCorner &bend : corners) {
-            path.lineTo(bend.In);
-            if (bend.Radius > 0) {
-                // The square of the circle lies inside the turn with one corner at the bend point.
-                const QPointF centre = bend.In + bend.Out - bend.Corner;
-                const double r = bend.Radius;
-                const QRectF square(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
-                const double start = std::atan2(centre.y() - bend.In.y(), bend.In.x() - centre.x());
-                const double end = std::atan2(centre.y() - bend.Out.y(), bend.Out.x() - centre.x());
-                double sweep = end - start;
-                if (sweep > std::numbers::pi)
-                    sweep -= 2 * std::numbers::pi;
-                else if (sweep < -std::numbers::pi)
-                    sweep += 2 * std::numbers::pi;
-                const double toDegrees = 180.0 / std::numbers::pi;
-                path.arcTo(square, start * toDegrees, sweep * toDegrees);
-            }
-            current = bend.Out;
+    // Straight pieces as crisp lines, each bend as its own short arc: one long smoothed outline
+    // would cost in proportion to the connector's length.
+    for (const RoundedCorner &bend : corners) {
+        if (bend.In != current) {
+            Canvas.MoveTo(current.x(), current.y());
+            Canvas.LineTo(bend.In.x(), bend.In.y());
         }
-        Canvas.StrokePath(path);
+        if (bend.Radius > 0) {
+            // The square of the circle lies inside the turn with one corner at the bend point.
+            const QPointF centre = bend.In + bend.Out - bend.Corner;
+            const double r = bend.Radius;
+            const QRectF square(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
+            const double start = std::atan2(centre.y() - bend.In.y(), bend.In.x() - centre.x());
+            const double end = std::atan2(centre.y() - bend.Out.y(), bend.Out.x() - centre.x());
+            double sweep = end - start;
+            if (sweep > std::numbers::pi)
+                sweep -= 2 * std::numbers::pi;
+            else if (sweep < -std::numbers::pi)
+                sweep += 2 * std::numbers::pi;
+            const double toDegrees = 180.0 / std::numbers::pi;
+            QPainterPath arc(bend.In);
+            arc.arcTo(square, start * toDegrees, sweep * toDegrees);
+            Canvas.StrokePath(arc);
+        }
+        current = bend.Out;
     }
     DrawArrowLine(current, Points.last(), Canvas, ArrowType, ArrowLength, ArrowWidth);
 }
