@@ -64,14 +64,7 @@ void TCondition::ReadXML(TXMLNode node, TBarrierProject *project)
     FSeverity = ReadAttributeText(node, "Severity");
     if (HasAttribute(node, "TypeOf"))
         FTypeOf = ConditionType(readEnumAttribute(node, "TypeOf", ConditionTypeNames, 2, coInitial));
-    if (const TXMLNode measures = FindNode(node, "Measures")) {
-        Measures = std::make_unique<TMeasuresList>();
-        Measures->ReadReferences(measures, project);
-    }
-    if (const TXMLNode links = FindNode(node, "Links")) {
-        Links = std::make_unique<TLinks>();
-        Links->ReadListFromXML(links, project);
-    }
+    ReadMeasuresAndLinks(node, project, Measures, Links);
 }
 
 void TCondition::WriteXML(TXMLNode node)
@@ -84,14 +77,7 @@ void TCondition::WriteXML(TXMLNode node)
     SetAttribute(own, "EventOrCondition", EventOrConditionToText(FEventOrCondition));
     SetAttribute(own, "Severity", FSeverity);
     SetAttribute(own, "TypeOf", ConditionTypeToText(FTypeOf));
-    if (Measures) {
-        Measures->XNode = FindOrAddChild(own, "Measures");
-        Measures->WriteReferences();
-    }
-    if (Links) {
-        Links->XNode = FindOrAddChild(own, "Links");
-        Links->WriteListToXML();
-    }
+    WriteMeasuresAndLinks(own, Measures.get(), Links.get());
 }
 
 void TCondition::CopyFrom(const TCondition &source, bool newID)
@@ -104,12 +90,7 @@ void TCondition::CopyFrom(const TCondition &source, bool newID)
     FVisible = source.FVisible;
     FEventOrCondition = source.FEventOrCondition;
     FSeverity = source.FSeverity;
-    if (source.Measures && !Measures)
-        Measures = std::make_unique<TMeasuresList>();
-    TMeasuresList::CopyFrom(Measures.get(), source.Measures.get());
-    if (source.Links && !Links)
-        Links = std::make_unique<TLinks>();
-    TLinks::CopyFrom(Links.get(), source.Links.get());
+    CopyMeasuresAndLinks(Measures, Links, source.Measures.get(), source.Links.get());
     if (newID) {
         SetNewID();
         TimeStampNow();

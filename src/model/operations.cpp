@@ -203,12 +203,7 @@ void TGenericBarrier::CopyFromDetail(const TGenericBarrier &source)
         ManagementFactors = std::make_unique<TManagementFactors>();
         ManagementFactors->CopyFrom(*source.ManagementFactors);
     }
-    if (source.Measures && !Measures)
-        Measures = std::make_unique<TMeasuresList>();
-    TMeasuresList::CopyFrom(Measures.get(), source.Measures.get());
-    if (source.Links && !Links)
-        Links = std::make_unique<TLinks>();
-    TLinks::CopyFrom(Links.get(), source.Links.get());
+    CopyMeasuresAndLinks(Measures, Links, source.Measures.get(), source.Links.get());
 }
 
 void TGenericBarrier::copyDetailFrom(const TBasicOperation &source)
@@ -227,14 +222,7 @@ void TGenericBarrier::readDetailXML(TXMLNode node, TBarrierProject *project)
             ManagementFactors->ReadListFromXML(factors, project);
         }
     }
-    if (const TXMLNode measures = FindNode(node, "Measures")) {
-        Measures = std::make_unique<TMeasuresList>();
-        Measures->ReadReferences(measures, project);
-    }
-    if (const TXMLNode links = FindNode(node, "Links")) {
-        Links = std::make_unique<TLinks>();
-        Links->ReadListFromXML(links, project);
-    }
+    ReadMeasuresAndLinks(node, project, Measures, Links);
 }
 
 void TGenericBarrier::writeDetailXML(TXMLNode node)
@@ -247,14 +235,7 @@ void TGenericBarrier::writeDetailXML(TXMLNode node)
         ManagementFactors->XNode = FindOrAddChild(node, "ManagementFactors");
         ManagementFactors->WriteListToXML();
     }
-    if (Measures) {
-        Measures->XNode = FindOrAddChild(node, "Measures");
-        Measures->WriteReferences();
-    }
-    if (Links) {
-        Links->XNode = FindOrAddChild(node, "Links");
-        Links->WriteListToXML();
-    }
+    WriteMeasuresAndLinks(node, Measures.get(), Links.get());
 }
 
 // ---- TBarrier

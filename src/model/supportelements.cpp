@@ -537,3 +537,39 @@ void TLinks::CopyFrom(TLinks *target, const TLinks *source)
         if (const TLink *link = source->GetLink(i))
             target->Add()->Copy(*link);
 }
+
+void ReadMeasuresAndLinks(TXMLNode node, TBarrierProject *project, std::unique_ptr<TMeasuresList> &measures,
+                          std::unique_ptr<TLinks> &links)
+{
+    if (const TXMLNode child = FindNode(node, "Measures")) {
+        measures = std::make_unique<TMeasuresList>();
+        measures->ReadReferences(child, project);
+    }
+    if (const TXMLNode child = FindNode(node, "Links")) {
+        links = std::make_unique<TLinks>();
+        links->ReadListFromXML(child, project);
+    }
+}
+
+void WriteMeasuresAndLinks(TXMLNode node, TMeasuresList *measures, TLinks *links)
+{
+    if (measures) {
+        measures->XNode = FindOrAddChild(node, "Measures");
+        measures->WriteReferences();
+    }
+    if (links) {
+        links->XNode = FindOrAddChild(node, "Links");
+        links->WriteListToXML();
+    }
+}
+
+void CopyMeasuresAndLinks(std::unique_ptr<TMeasuresList> &measures, std::unique_ptr<TLinks> &links,
+                          const TMeasuresList *sourceMeasures, const TLinks *sourceLinks)
+{
+    if (sourceMeasures && !measures)
+        measures = std::make_unique<TMeasuresList>();
+    TMeasuresList::CopyFrom(measures.get(), sourceMeasures);
+    if (sourceLinks && !links)
+        links = std::make_unique<TLinks>();
+    TLinks::CopyFrom(links.get(), sourceLinks);
+}

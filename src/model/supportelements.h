@@ -259,3 +259,14 @@ public:
     /// Nothing when source is absent; an error box when target is absent; else copies of source's links.
     static void CopyFrom(TLinks *target, const TLinks *source);
 };
+
+// The optional "Measures" and "Links" children that conditions and barriers carry alike.
+
+/// Makes and reads each list whose child the node has.
+void ReadMeasuresAndLinks(TXMLNode node, TBarrierProject *project, std::unique_ptr<TMeasuresList> &measures,
+                          std::unique_ptr<TLinks> &links);
+/// Writes each list that exists into its child, found or appended.
+void WriteMeasuresAndLinks(TXMLNode node, TMeasuresList *measures, TLinks *links);
+/// Copies the source's lists, making the own ones when the source has them.
+void CopyMeasuresAndLinks(std::unique_ptr<TMeasuresList> &measures, std::unique_ptr<TLinks> &links,
+                          const TMeasuresList *sourceMeasures, const TLinks *sourceLinks);
