@@ -233,11 +233,13 @@ TCommonElement::~TCommonElement()
 
 void TCommonElement::SetColor(TColor value)
 {
-    if (m_hueCounter)
-        m_hueCounter->uncountHue(this);
+    // uncountHue forgets the collection, so keep it for counting the new hue.
+    TCommonElements *counter = m_hueCounter;
+    if (counter)
+        counter->uncountHue(this);
     FColor = value;
-    if (m_hueCounter)
-        m_hueCounter->countHue(this);
+    if (counter)
+        counter->countHue(this);
 }
 
 void TCommonElement::ReadXML(TXMLNode node, TBarrierProject *project)
