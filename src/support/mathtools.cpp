@@ -247,6 +247,22 @@ void warnWriteFailed()
                MessageKind::Warning, mbOK);
 }
 
+/// d.ddd followed by "E" and the exponent.
+std::string scientificText(const DecimalDigits &d, bool exponentSign, int expDigits)
+{
+    std::string out;
+    if (d.negative)
+        out += '-';
+    out += d.digits[0];
+    if (d.digits.size() > 1) {
+        out += '.';
+        out.append(d.digits, 1, std::string::npos);
+    }
+    out += 'E';
+    out += exponentText(d.exponent - 1, exponentSign, expDigits);
+    return out;
+}
+
 bool formatGeneral(Extended value, int precision, int expDigits, std::string &out)
 {
     if (value == 0) {
@@ -259,16 +275,7 @@ bool formatGeneral(Extended value, int precision, int expDigits, std::string &ou
     roundAt(d, precision);
     stripTrailingZeros(d.digits);
     if (d.exponent > precision || d.exponent < -3) {
-        out.clear();
-        if (d.negative)
-            out += '-';
-        out += d.digits[0];
-        if (d.digits.size() > 1) {
-            out += '.';
-            out.append(d.digits, 1, std::string::npos);
-        }
-        out += 'E';
-        out += exponentText(d.exponent - 1, false, expDigits);
+        out = scientificText(d, false, expDigits);
     } else {
         out = plainNotation(d);
     }
@@ -286,16 +293,7 @@ bool formatExponent(Extended value, int precision, int expDigits, std::string &o
             return false;
         roundAt(d, precision);
     }
-    out.clear();
-    if (d.negative)
-        out += '-';
-    out += d.digits[0];
-    if (d.digits.size() > 1) {
-        out += '.';
-        out.append(d.digits, 1, std::string::npos);
-    }
-    out += 'E';
-    out += exponentText(d.exponent - 1, true, expDigits);
+    out = scientificText(d, true, expDigits);
     return true;
 }
 
