@@ -6,6 +6,7 @@
 #include "support/errors.h"
 #include "support/messages.h"
 
+#include "../analysis/quantificationfixture.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -35,18 +36,12 @@ protected:
     }
     static void reset()
     {
-        RestoreNativeTerms();
         CurrentTermsName = S("(Native)");
-        SetDefaultOptionSet();
-        FailureQuantification = faqPFD;
-        ConditionQuantification = cdqProb;
-        EventQuantification = evqFreqHour;
-        ConsequenceQuantification = csqFreeText;
-        SeverityList.clear();
+        SetDefaultOptions();
+        ResetQuantification();
         ShowMeasuresInGraph = false;
         ArrowAlign = 1;
         KeepOptionsProject = true;
-        RefreshQuantificationTexts();
     }
 };
 
