@@ -6,6 +6,8 @@
 
 int main(int argc, char **argv)
 {
+    // The information page's web view needs shared contexts before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     VantrixApplication app(argc, argv);
     SetDefaultOptions();
     TVantraMainForm window;

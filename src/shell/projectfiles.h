@@ -1,0 +1,49 @@
+#pragma once
+
+#include "model/projectfile.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+/// The open project with its document; an empty project named "No Project" before the first open.
+extern TOpenedProject CurrentProject;
+/// Index of the diagram shown; -1 or any index outside the project's diagrams means none.
+extern int CurrentDiagram;
+/// Full path of the file chosen last by the Open command; empty until then.
+extern QString CurrentFileName;
+/// Folder of the last opened project, without a trailing separator.
+extern QString ProjectDirectory;
+/// Recently opened files, most recent first.
+extern QStringList RecentFiles;
+inline constexpr int MaxRecentFiles = 10;
+/// Nothing changed since the last open or autosave.
+extern bool ChangesSaved;
+/// The project's own file holds the current state (set by open, cleared by autosave).
+extern bool ProjectFileCurrent;
+extern QDateTime LastSaveTime;
+
+/// Releases the graph and the project, then makes the empty project "No Project".
+void NewEmptyProject();
+
+/// Loads the file and applies defaults, local options, the project's terms and options; names
+/// the project after the file; CurrentDiagram := 0 when it has a diagram; stores ProjectDirectory;
+/// resets ChangesSaved, ProjectFileCurrent and LastSaveTime. Throws when the file cannot be read
+/// or parsed (CurrentProject is then the empty project). The window shows the result.
+void OpenProjectFile(const QString &fileName);
+
+/// RecentFiles from the "RecentFile0".."RecentFile9" entries of AppSettings, gaps closed.
+void LoadRecentFiles();
+/// Puts the file at the top (case-insensitive match moves it), stores the list in AppSettings.
+void AddRecentFile(const QString &fileName);
+
+/// Shows and restores the status text around an autosave; set by the window.
+extern std::function<QString()> AutoSaveStatusText;
+extern std::function<void(const QString &)> SetAutoSaveStatusText;
+
+/// Autosaves when more than 5 minutes passed since LastSaveTime and something is unsaved.
+bool AutoSaveIfDue();
+/// Rotates "AutoSave.xml" to "PreviousAutoSave.xml" and writes the project; true on success.
+bool AutoSaveProject();
