@@ -83,6 +83,7 @@ const std::vector<CliCommand> &CliCommands()
         std::vector<CliCommand> list;
         AddProjectCommands(list);
         AddRenderCommands(list);
+        AddPageCommands(list);
         return list;
     }();
     return commands;

@@ -48,6 +48,7 @@ CliArguments ParseCliArguments(const QStringList &arguments, const QStringList &
 // The command groups.
 void AddProjectCommands(std::vector<CliCommand> &commands);
 void AddRenderCommands(std::vector<CliCommand> &commands);
+void AddPageCommands(std::vector<CliCommand> &commands);
 
 /// Writes text to standard output / standard error in the local encoding.
 void CliPrint(const QString &text);
