@@ -34,10 +34,17 @@ void NewEmptyProject();
 /// or parsed (CurrentProject is then the empty project). The window shows the result.
 void OpenProjectFile(const QString &fileName);
 
+/// The Open command once a file is chosen: CurrentFileName := file, OpenProjectFile, then
+/// AddRecentFile (skipped when the open throws).
+void OpenChosenFile(const QString &fileName);
+
 /// RecentFiles from the "RecentFile0".."RecentFile9" entries of AppSettings, gaps closed.
 void LoadRecentFiles();
 /// Puts the file at the top (case-insensitive match moves it), stores the list in AppSettings.
+/// A path holding a line break cannot be stored and is not added.
 void AddRecentFile(const QString &fileName);
+/// Called after RecentFiles changed, so the window can rebuild its recent-file menu items.
+extern std::function<void()> RecentFilesChanged;
 
 /// Shows and restores the status text around an autosave; set by the window.
 extern std::function<QString()> AutoSaveStatusText;
@@ -45,5 +52,6 @@ extern std::function<void(const QString &)> SetAutoSaveStatusText;
 
 /// Autosaves when more than 5 minutes passed since LastSaveTime and something is unsaved.
 bool AutoSaveIfDue();
-/// Rotates "AutoSave.xml" to "PreviousAutoSave.xml" and writes the project; true on success.
+/// Writes the project as the new "AutoSave.xml", the one before becoming "PreviousAutoSave.xml";
+/// true on success. A failure leaves both copies as they were. The empty project is not saved.
 bool AutoSaveProject();
