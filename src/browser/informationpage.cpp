@@ -11,10 +11,12 @@
 #include "support/strlib.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
 #include <QPolygon>
+#include <QUrl>
 
 namespace {
 
@@ -356,12 +358,51 @@ QString HtmlEscaped(const QString &text)
     return result;
 }
 
+namespace {
+
+// Browsers drop blanks and control characters inside an address's scheme, so "java script:" runs too.
+bool runsScript(const QString &target)
+{
+    QString scheme;
+    for (const QChar c : target) {
+        if (c == QLatin1Char(':'))
+            break;
+        if (c.unicode() > 0x20)
+            scheme += c.toLower();
+    }
+    return scheme == QLatin1String("javascript") || scheme == QLatin1String("vbscript")
+        || scheme == QLatin1String("data");
+}
+
+} // namespace
+
 QString LinkMarkup(const TLink &link, const QString &projectDirectory)
 {
     // Resolved against the project's folder without changing the process's current folder.
     const QString target = link.Target(projectDirectory);
-    return QStringLiteral("<a href=\"") + HtmlEscaped(target) + QStringLiteral("\" target=\"") + LinkWindowName
-        + QStringLiteral("\">") + HtmlEscaped(link.Name()) + QStringLiteral("</a>") + kBr;
+    const QString href = runsScript(target) ? QString() : QStringLiteral("href=\"") + HtmlEscaped(target) + QStringLiteral("\" ");
+    return QStringLiteral("<a ") + href + QStringLiteral("target=\"") + LinkWindowName + QStringLiteral("\">")
+        + HtmlEscaped(link.Name()) + QStringLiteral("</a>") + kBr;
+}
+
+QString PageLinkTarget(const QUrl &url)
+{
+    const QString scheme = url.scheme();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return url.toString(QUrl::FullyEncoded);
+    if (scheme != QLatin1String("file"))
+        return QString();
+    // The page writes plain paths into its links, so a "#" or "?" in a file name arrives as a
+    // fragment or query; the whole name is meant when such a file exists.
+    const QString path = url.toLocalFile();
+    if (path.isEmpty())
+        return QString();
+    QString whole = path;
+    if (url.hasQuery())
+        whole += QLatin1Char('?') + url.query(QUrl::FullyDecoded);
+    if (url.hasFragment())
+        whole += QLatin1Char('#') + url.fragment(QUrl::FullyDecoded);
+    return whole != path && QFileInfo::exists(whole) ? whole : path;
 }
 
 QString ExpandableTextBlock(const QString &title, const TAbstractElement &element, const TLinks *links,

@@ -8,6 +8,7 @@ class TAbstractElement;
 class TBarrierProject;
 class TLink;
 class TLinks;
+class QUrl;
 
 // The page that describes one element of a diagram: HTML text built from the model, written to
 // "VANTRAINFO.html" in the application data folder, which the viewer's web view then loads.
@@ -55,8 +56,12 @@ QByteArray CollapseIconPng();
 /// Text for an HTML text node or a double-quoted attribute value: & < > " ' as references.
 QString HtmlEscaped(const QString &text);
 
-/// An anchor to the link's target in the "VTLNew" window, then "<br>".
+/// An anchor to the link's target in the "VTLNew" window, then "<br>". A target that would run
+/// script when followed (javascript:, vbscript:, data:) gets no href: the name shows, inert.
 QString LinkMarkup(const TLink &link, const QString &projectDirectory);
+/// What a link clicked on the page may open: the local path of a file: address, an http or https
+/// address as it stands; empty for any other address, which is not to be opened.
+QString PageLinkTarget(const QUrl &url);
 /// Title (markup, already escaped), the expand button and a hidden span with the description and
 /// the links; empty (and the counter unchanged) when there is neither a description nor a link.
 /// Numbers the ids with counter.

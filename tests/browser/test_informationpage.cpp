@@ -2,6 +2,7 @@
 
 #include "analysis/quantification.h"
 #include "model/projectfile.h"
+#include "model/supportelements.h"
 #include "settings/terms.h"
 #include "support/environment.h"
 #include "support/errors.h"
@@ -15,6 +16,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLocale>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -420,4 +422,53 @@ TEST(InformationPageFile, UnwritableFolderThrowsFileError)
     qputenv("APPDATA", QFile::encodeName(folder));
     EXPECT_THROW(WriteInformationPage(S("x")), EFileError);
     qputenv("APPDATA", saved);
+}
+
+TEST(InformationPageLinks, ScriptAddressesGetNoHref)
+{
+    struct Row
+    {
+        const char *target;
+        const char *markup;
+    };
+    for (const Row &row :
+         {Row{"https://example.org/a?b=1", "<a href=\"https://example.org/a?b=1\" target=\"VTLNew\">n</a><br>"},
+          Row{"mailto:someone@example.org", "<a href=\"mailto:someone@example.org\" target=\"VTLNew\">n</a><br>"},
+          Row{"javascript:alert(1)", "<a target=\"VTLNew\">n</a><br>"},
+          Row{" JaVa\tScript:alert(1)", "<a target=\"VTLNew\">n</a><br>"},
+          Row{"vbscript:msgbox", "<a target=\"VTLNew\">n</a><br>"},
+          Row{"data:text/html,<script>alert(1)</script>", "<a target=\"VTLNew\">n</a><br>"}}) {
+        TLink link;
+        link.SetName(S("n"));
+        link.SetAbs(true);
+        link.SetAbsReference(S(row.target));
+        EXPECT_EQ(LinkMarkup(link, QString()), S(row.markup)) << row.target;
+    }
+}
+
+TEST(InformationPageLinks, OnlyFilesAndWebAddressesOpen)
+{
+    const QString folder = MakeTempFolder(S("page_links"));
+    QFile hashed(folder + S("/report #2.pdf"));
+    ASSERT_TRUE(hashed.open(QIODevice::WriteOnly));
+    hashed.close();
+    struct Row
+    {
+        QUrl url;
+        QString target;
+    };
+    for (const Row &row : {Row{QUrl(S("https://example.org/a?b=1&c=%20")), S("https://example.org/a?b=1&c=%20")},
+                           Row{QUrl(S("HTTP://example.org/")), S("http://example.org/")},
+                           Row{QUrl(S("file:///srv/docs/a%20b.pdf")), S("/srv/docs/a b.pdf")},
+                           // a "#" in a file name that exists, and in one that does not
+                           Row{QUrl(S("file://") + folder + S("/report%20#2.pdf")),
+                               folder + S("/report #2.pdf")},
+                           Row{QUrl(S("file:///srv/docs/a.pdf#page=3")), S("/srv/docs/a.pdf")},
+                           Row{QUrl(S("mailto:someone@example.org")), QString()},
+                           Row{QUrl(S("javascript:alert(1)")), QString()},
+                           Row{QUrl(S("ftp://example.org/f")), QString()},
+                           Row{QUrl(S("c:\\docs\\a.pdf")), QString()},
+                           Row{QUrl(S("about:blank")), QString()}}) {
+        EXPECT_EQ(PageLinkTarget(row.url), row.target) << row.url.toString().toStdString();
+    }
 }
