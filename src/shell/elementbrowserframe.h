@@ -1,9 +1,55 @@
 #pragma once
 
+#include <QUrl>
+#include <QWebEnginePage>
 #include <QWidget>
+
+#include <functional>
 
 class TAbstractElement;
 class QWebEngineView;
+
+/// The information page in the view: it stays on the page file; every link opens outside.
+class TInformationWebPage : public QWebEnginePage
+{
+    Q_OBJECT
+public:
+    explicit TInformationWebPage(QObject *parent = nullptr);
+
+    /// The page file the view may show (besides the blank page).
+    void setPageUrl(const QUrl &url) { m_pageUrl = url; }
+    QUrl pageUrl() const { return m_pageUrl; }
+    /// How a permitted link target is opened; the desktop's application unless a test replaces it.
+    void setLinkOpener(std::function<bool(const QString &)> opener) { m_opener = std::move(opener); }
+
+    /// Opens a file or web address outside the view, or refuses anything else with a message.
+    /// Done from the event loop, never inside the view's own callbacks.
+    void followLink(const QUrl &url);
+
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+    /// A link to a named window ("VTLNew") or any new window: a hidden page that hands its address on.
+    QWebEnginePage *createWindow(WebWindowType type) override;
+
+private:
+    QUrl m_pageUrl;
+    std::function<bool(const QString &)> m_opener;
+};
+
+/// The hidden page of a link opened in a new window: it never loads, it passes the address to
+/// its information page and goes.
+class TLinkWindowPage : public QWebEnginePage
+{
+    Q_OBJECT
+public:
+    explicit TLinkWindowPage(TInformationWebPage *owner);
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+
+private:
+    void hand(const QUrl &url);
+
+    TInformationWebPage *m_owner;
+    bool m_handed = false;
+};
 
 /// The information frame: shows the page of the element clicked in the diagram.
 class TElementBrowserFrame : public QWidget
@@ -19,7 +65,13 @@ public:
     void DisplayInformation(TAbstractElement *element);
     /// The web view; tests wait on its loadFinished.
     QWebEngineView *view() const;
+    TInformationWebPage *page() const { return m_page; }
 
 private:
+    /// Blank page, then the file written anew, then the file shown. A file that cannot be written
+    /// throws EFileError and leaves the blank page.
+    void WriteAndShowPage(const QString &html);
+
     QWebEngineView *m_view = nullptr;
+    TInformationWebPage *m_page = nullptr;
 };

@@ -1,0 +1,148 @@
+#include "shell/elementbrowserframe.h"
+
+#include "browser/informationpage.h"
+#include "shell/projectfiles.h"
+#include "support/environment.h"
+#include "support/messages.h"
+
+#include <QMetaObject>
+#include <QVBoxLayout>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace {
+
+const QUrl kBlank(QStringLiteral("about:blank"));
+
+/// Nothing the page links to is started by the web engine itself: every address passes our check.
+void refuseUnknownSchemes(QWebEnginePage *page)
+{
+    page->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+}
+
+} // namespace
+
+// ---- TInformationWebPage
+
+TInformationWebPage::TInformationWebPage(QObject *parent)
+    : QWebEnginePage(parent)
+    , m_opener(OpenURLInBrowser)
+{
+    refuseUnknownSchemes(this);
+}
+
+void TInformationWebPage::followLink(const QUrl &url)
+{
+    // A message box inside a navigation callback would spin the event loop inside the engine's call.
+    QMetaObject::invokeMethod(
+        this,
+        [this, url] {
+            const QString target = PageLinkTarget(url);
+            if (target.isEmpty()) {
+                MessageDlg(QStringLiteral("The link \"%1\" is neither a file nor a web address and is not opened.")
+                               .arg(url.toDisplayString()),
+                           MessageKind::Warning, mbOK);
+                return;
+            }
+            if (!m_opener || !m_opener(target))
+                MessageDlg(QStringLiteral("The link \"%1\" could not be opened.").arg(target), MessageKind::Warning, mbOK);
+        },
+        Qt::QueuedConnection);
+}
+
+bool TInformationWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+    if (!isMainFrame)
+        return false;
+    if (!m_pageUrl.isEmpty() && url.adjusted(QUrl::RemoveFragment) == m_pageUrl)
+        return true;
+    // The blank page only when the frame asks for it, never by going back to it.
+    if (url == kBlank && type == NavigationTypeTyped)
+        return true;
+    if (type == NavigationTypeLinkClicked)
+        followLink(url);
+    return false;
+}
+
+QWebEnginePage *TInformationWebPage::createWindow(WebWindowType type)
+{
+    return new TLinkWindowPage(this);
+}
+
+// ---- TLinkWindowPage
+
+TLinkWindowPage::TLinkWindowPage(TInformationWebPage *owner)
+    : QWebEnginePage(owner->profile(), owner)
+    , m_owner(owner)
+{
+    // Nothing ever runs in it, whatever address it is given.
+    settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    refuseUnknownSchemes(this);
+    // Some new windows are given their address without a navigation request.
+    connect(this, &QWebEnginePage::urlChanged, this, &TLinkWindowPage::hand);
+}
+
+bool TLinkWindowPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+    hand(url);
+    return false;
+}
+
+void TLinkWindowPage::hand(const QUrl &url)
+{
+    if (m_handed || url.isEmpty() || url == kBlank)
+        return;
+    m_handed = true;
+    m_owner->followLink(url);
+    deleteLater();
+}
+
+// ---- TElementBrowserFrame
+
+TElementBrowserFrame::TElementBrowserFrame(QWidget *parent)
+    : QWidget(parent)
+{
+    setToolTip(InformationFrameHint);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view = new QWebEngineView(this);
+    m_view->setObjectName(QStringLiteral("WebBrowser1"));
+    // No Back, Reload, Save or View Source: the view shows the page and nothing else.
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    m_page = new TInformationWebPage(m_view);
+    m_view->setPage(m_page);
+    layout->addWidget(m_view);
+}
+
+TElementBrowserFrame::~TElementBrowserFrame() = default;
+
+QWebEngineView *TElementBrowserFrame::view() const
+{
+    return m_view;
+}
+
+void TElementBrowserFrame::ClearInformation()
+{
+    WriteAndShowPage(ClearInformationHtml());
+}
+
+void TElementBrowserFrame::DisplayInformation(TAbstractElement *element)
+{
+    if (!element) {
+        ClearInformation();
+        return;
+    }
+    TPageContext context;
+    context.Project = CurrentProject.Project.get();
+    context.ProjectDirectory = ProjectDirectory;
+    WriteAndShowPage(DisplayInformationHtml(element, context));
+}
+
+void TElementBrowserFrame::WriteAndShowPage(const QString &html)
+{
+    m_view->setUrl(kBlank);
+    const QUrl url = QUrl::fromLocalFile(WriteInformationPage(html));
+    m_page->setPageUrl(url);
+    m_view->setUrl(url);
+}

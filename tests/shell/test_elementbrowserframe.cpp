@@ -1,0 +1,209 @@
+#include "shell/elementbrowserframe.h"
+
+#include "analysis/quantification.h"
+#include "browser/informationpage.h"
+#include "model/projectfile.h"
+#include "settings/terms.h"
+#include "shell/projectfiles.h"
+#include "support/errors.h"
+#include "support/messages.h"
+#include "testsupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QVariant>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+
+namespace {
+
+/// Runs the event loop until done() holds or the time is up.
+bool waitFor(const std::function<bool()> &done, int milliseconds = 30000)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        // deleteLater is otherwise left for a loop that is never entered here
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return done();
+}
+
+/// Records the view's finished loads.
+struct LoadRecorder
+{
+    explicit LoadRecorder(QWebEngineView *view)
+    {
+        QObject::connect(view, &QWebEngineView::loadFinished, &context,
+                         [this, view](bool ok) { loads.push_back({ok, view->url()}); });
+    }
+    QObject context;
+    std::vector<std::pair<bool, QUrl>> loads;
+};
+
+/// Waits for the view to finish loading the page file.
+bool waitForPage(TElementBrowserFrame &frame, LoadRecorder &loaded)
+{
+    return waitFor([&] {
+        for (const auto &[ok, url] : loaded.loads)
+            if (ok && url == frame.page()->pageUrl())
+                return true;
+        return false;
+    });
+}
+
+QVariant runScript(QWebEnginePage *page, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    page->runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    waitFor([&] { return done; });
+    return result;
+}
+
+class ElementBrowserFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RestoreNativeTerms();
+        RefreshQuantificationTexts();
+        MessageRecorder quiet;
+        CurrentProject = LoadProjectFile(TestDataPath(QStringLiteral("browser/page_elements.vtlx")));
+        ASSERT_TRUE(CurrentProject.Loaded);
+        ProjectDirectory = TestDataPath(QStringLiteral("browser"));
+    }
+    void TearDown() override
+    {
+        NewEmptyProject();
+        ProjectDirectory.clear();
+    }
+
+    TAbstractElement *element(const char *name)
+    {
+        return CurrentProject.Project->GetDiagram(0)->DiagramBarriers.GetFromName(QString::fromUtf8(name));
+    }
+};
+
+} // namespace
+
+TEST_F(ElementBrowserFrameTest, ShowsTheWrittenPageAndTheArrowOpensTheText)
+{
+    TElementBrowserFrame frame;
+    frame.resize(400, 300);
+    frame.show();
+    LoadRecorder loaded(frame.view());
+    frame.DisplayInformation(element("Temperature trip"));
+    ASSERT_TRUE(waitForPage(frame, loaded));
+
+    TPageContext context{CurrentProject.Project.get(), ProjectDirectory};
+    EXPECT_EQ(frame.page()->pageUrl(), QUrl::fromLocalFile(InformationPageFileName()));
+    EXPECT_EQ(ReadWholeFile(InformationPageFileName()),
+              PageFileContents(DisplayInformationHtml(element("Temperature trip"), context)));
+
+    QWebEnginePage *page = frame.view()->page();
+    EXPECT_TRUE(runScript(page, QStringLiteral("document.body.innerText")).toString().contains(QStringLiteral("Temperature trip")));
+    const QString display = QStringLiteral("document.getElementById('para0').style.display");
+    EXPECT_EQ(runScript(page, display).toString(), QStringLiteral("none"));
+    // What a click on the arrow runs.
+    EXPECT_TRUE(runScript(page, QStringLiteral("toggleMe('para0','button0')")).toBool());
+    EXPECT_EQ(runScript(page, display).toString(), QStringLiteral("inline"));
+    EXPECT_EQ(QStringLiteral("src=\"") + runScript(page, QStringLiteral("document.getElementById('button0').src")).toString()
+                  + QLatin1Char('"'),
+              CollapseIconAttribute());
+    runScript(page, QStringLiteral("toggleMe('para0','button0')"));
+    EXPECT_EQ(runScript(page, display).toString(), QStringLiteral("none"));
+
+    loaded.loads.clear();
+    frame.ClearInformation();
+    ASSERT_TRUE(waitForPage(frame, loaded));
+    EXPECT_EQ(ReadWholeFile(InformationPageFileName()), PageFileContents(ClearInformationHtml()));
+    EXPECT_EQ(runScript(page, QStringLiteral("document.body.innerHTML")).toString().trimmed(), QString());
+}
+
+TEST_F(ElementBrowserFrameTest, LinksLeaveTheViewAndOnlyFilesAndWebAddressesOpen)
+{
+    TInformationWebPage page;
+    const QUrl pageUrl = QUrl::fromLocalFile(InformationPageFileName());
+    page.setPageUrl(pageUrl);
+    QStringList opened;
+    bool openerWorks = true;
+    page.setLinkOpener([&](const QString &target) {
+        opened << target;
+        return openerWorks;
+    });
+    using Page = QWebEnginePage;
+    struct Row
+    {
+        QUrl url;
+        Page::NavigationType type;
+        bool mainFrame;
+        bool accepted;
+        QString opens;    ///< empty: nothing opened
+        bool message;
+    };
+    const std::vector<Row> rows = {
+        {pageUrl, Page::NavigationTypeTyped, true, true, {}, false},
+        {pageUrl, Page::NavigationTypeReload, true, true, {}, false},
+        {QUrl(QStringLiteral("about:blank")), Page::NavigationTypeTyped, true, true, {}, false},
+        {QUrl(QStringLiteral("about:blank")), Page::NavigationTypeBackForward, true, false, {}, false},
+        {QUrl(QStringLiteral("https://example.org/a")), Page::NavigationTypeLinkClicked, true, false,
+         QStringLiteral("https://example.org/a"), false},
+        {QUrl(QStringLiteral("file:///srv/docs/a%20b.pdf")), Page::NavigationTypeLinkClicked, true, false,
+         QStringLiteral("/srv/docs/a b.pdf"), false},
+        {QUrl(QStringLiteral("mailto:someone@example.org")), Page::NavigationTypeLinkClicked, true, false, {}, true},
+        // a page never goes anywhere by itself
+        {QUrl(QStringLiteral("https://example.org/a")), Page::NavigationTypeRedirect, true, false, {}, false},
+        {QUrl(QStringLiteral("https://example.org/a")), Page::NavigationTypeOther, true, false, {}, false},
+        {QUrl(QStringLiteral("https://example.org/a")), Page::NavigationTypeLinkClicked, false, false, {}, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.url.toString().toStdString() + " type " + std::to_string(int(row.type)));
+        MessageRecorder messages;
+        opened.clear();
+        EXPECT_EQ(page.acceptNavigationRequest(row.url, row.type, row.mainFrame), row.accepted);
+        // The opening is queued; let it run.
+        waitFor([&] { return !opened.isEmpty() || messages.count() > 0; }, row.opens.isEmpty() && !row.message ? 200 : 5000);
+        EXPECT_EQ(opened, row.opens.isEmpty() ? QStringList() : QStringList{row.opens});
+        EXPECT_EQ(messages.count(), row.message ? 1 : 0) << messages.texts().join(QLatin1Char('\n')).toStdString();
+        if (row.message)
+            EXPECT_TRUE(messages.texts().value(0).contains(QStringLiteral("mailto:someone@example.org")));
+    }
+
+    // A link to the "VTLNew" window: the new window's page hands the address on and goes.
+    opened.clear();
+    QPointer<QWebEnginePage> window = page.createWindow(Page::WebBrowserWindow);
+    auto *linkWindow = qobject_cast<TLinkWindowPage *>(window.data());
+    ASSERT_NE(linkWindow, nullptr);
+    EXPECT_FALSE(linkWindow->acceptNavigationRequest(QUrl(QStringLiteral("https://example.org/doc")),
+                                                     Page::NavigationTypeLinkClicked, true));
+    EXPECT_TRUE(waitFor([&] { return window.isNull() && !opened.isEmpty(); }));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("https://example.org/doc")});
+
+    // The desktop cannot open it: the user is told.
+    MessageRecorder messages;
+    openerWorks = false;
+    page.followLink(QUrl(QStringLiteral("https://example.org/gone")));
+    EXPECT_TRUE(waitFor([&] { return messages.count() == 1; }));
+    EXPECT_TRUE(messages.texts().value(0).contains(QStringLiteral("could not be opened")));
+}
+
+TEST_F(ElementBrowserFrameTest, UnwritablePageFileThrowsAndLeavesTheBlankPage)
+{
+    TElementBrowserFrame frame;
+    const QByteArray saved = qgetenv("APPDATA");
+    const QString folder = MakeTempFolder(QStringLiteral("frame_unwritable"));
+    QFile blocker(folder + QStringLiteral("/vantrix"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("APPDATA", QFile::encodeName(folder));
+    EXPECT_THROW(frame.DisplayInformation(element("Both")), EFileError);
+    qputenv("APPDATA", saved);
+    EXPECT_EQ(frame.view()->url(), QUrl(QStringLiteral("about:blank")));
+}
