@@ -64,11 +64,17 @@ void ReleaseProject()
     CurrentProject.Loaded = false;
 }
 
-// Defined after CurrentProject, so it is destroyed first and the graph never outlives the project.
+// At exit the graph must go before the project. The graph and the option stores are constant-
+// initialised, so they outlive every dynamically initialised object; this guard is made during
+// dynamic initialisation after CurrentProject, so it is destroyed before it.
 struct ReleaseAtExit
 {
     ~ReleaseAtExit() { ReleaseProject(); }
-} releaseAtExit;
+};
+const bool releaseAtExitArmed = [] {
+    static ReleaseAtExit guard;
+    return true;
+}();
 
 TMySettings &ProgramSettings()
 {
