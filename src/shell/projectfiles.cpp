@@ -146,9 +146,10 @@ bool CopyReplacing(const QString &from, const QString &to)
 // The last good copy must survive any failure. So the new copy is written in full beside the
 // old one first; only then is the old one copied over "PreviousAutoSave.xml" (itself an atomic
 // replace) and the new one renamed onto "AutoSave.xml", which replaces it in one step. At every
-// moment "AutoSave.xml" holds a complete copy, old or new, and a failed write touches neither
-// file. Copying rather than renaming the old copy keeps "AutoSave.xml" in place until the new
-// one takes its name.
+// moment "AutoSave.xml" holds a complete copy, old or new: a new copy that cannot be written
+// touches neither file, and one that cannot take its name leaves the last good copy where it
+// was. Copying rather than renaming the old copy keeps "AutoSave.xml" in place until the new one
+// takes its name.
 bool WriteAutoSaveCopies(TBarrierProject &project)
 {
     const QString folder = AppDataFolder();
