@@ -2,12 +2,16 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QPointF>
+#include <QRegion>
 #include <QScrollArea>
+#include <QString>
 
 #include <vector>
 
 class TAbstractElement;
 class TBarrierDiagram;
+class TCanvas;
 class TCommonElement;
 class TGraphElement;
 class DiagramPictureWidget;
@@ -22,6 +26,7 @@ public:
     ~TDiagramView() override;
 
     /// The diagram whose graph is GraphElements; null when none is shown (picture hidden).
+    /// Another diagram empties the selection; the same one keeps it, with its outlines.
     void setDiagram(TBarrierDiagram *diagram);
     TBarrierDiagram *diagram() const { return m_diagram; }
     /// Copies DiagramBitmap onto the window picture (outlines and lines disappear) and shows it.
@@ -32,12 +37,14 @@ public:
     const QImage &windowPicture() const { return m_windowPicture; }
 
     /// Called before GraphElements is released; after() reattaches the selection to the new
-    /// graph when the same diagram is shown at the same zoom, else empties it.
+    /// graph when the same diagram is shown at the same zoom, else empties it. Call after() once
+    /// the new picture is drawn: it shows the picture with the selection's outlines.
     void beforeGraphRebuild();
     void afterGraphRebuild();
 
     TGraphElement *SelectedElement() const { return m_selected; }
     const std::vector<TGraphElement *> &GroupSelection() const { return m_group; }
+    /// Erases every outline and line and empties the single and the group selection.
     void ClearSelection();
     void SelectAt(int X, int Y);
     void AddToGroupAt(int X, int Y);
@@ -46,8 +53,11 @@ public:
     /// A click on the dependencies list's row (0 "Show None", 1 "Show All", 2.. one common element).
     void dependencyRowClicked(int row);
     void DrawDependencyLines(TCommonElement *CommonElement, int Index);
-    /// Removes the single moving outline while the window is deactivated.
+    /// Ends a drag in progress while the window is deactivated: the dragged outline or rubber
+    /// band goes, the selection's outlines return to the elements.
     void removeDragGhost();
+    /// Scrolls as a wheel turned by angleDelta would (Shift: sideways); the zoom stays.
+    void scrollByWheel(QPoint angleDelta, Qt::KeyboardModifiers modifiers);
 
 signals:
     /// An element was selected with a click: show its information and dependencies.
@@ -57,12 +67,86 @@ signals:
     /// Elements were moved: the project changed.
     void diagramEdited();
 
+protected:
+    // Presses on the scroll box around the picture, and the drags that start there.
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
 private:
     friend class DiagramPictureWidget;
-    // ... mouse handling and the picture widget, see the .cpp
+
+    // What identifies a graph element across rebuilds of the graph.
+    struct ElementKey
+    {
+        const TAbstractElement *object = nullptr;
+        const TAbstractElement *owner = nullptr; // measures: the element drawn beside
+        int type = 0;
+        QString name;
+        int occurrence = 0; // among elements with the same key before it
+        bool operator<(const ElementKey &other) const;
+    };
+    struct HeldSelection
+    {
+        bool single = false;
+        std::vector<ElementKey> keys; // the single element, or the group in its order
+    };
+
+    bool ready() const;
+    QPoint toPicture(const QWidget *from, QPoint position) const;
+    void pressAt(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint at);
+    void moveTo(Qt::KeyboardModifiers modifiers, QPoint at);
+    void releaseAt(Qt::MouseButton button, QPoint at);
+    void endMove(QPoint at);
+    void cancelGesture();
+    void addToGroup(TGraphElement *element);
+    bool ReorderAfterMove();
+    bool RelinkAndRedraw();
+    bool redrawPicture();
+    void showSelectionOutlines();
+
+    HeldSelection holdSelection() const;
+    void restoreSelection(const HeldSelection &held);
+    void dropStaleSelection();
+
+    template<class Draw> void drawOutlines(Draw &&draw);
+    QRegion outlineRegion() const;
+    void forgetOutlines();
+    void copyCleanPicture(const QRegion &region);
+
     DiagramPictureWidget *m_image = nullptr;
     QImage m_windowPicture;
+    QImage m_cleanPicture;        // DiagramBitmap as the window picture's format
+    qint64 m_cleanKey = 0;        // the DiagramBitmap it was made from
+    QRegion m_dirty;              // drawn over in copy mode since the last clean copy
     TBarrierDiagram *m_diagram = nullptr;
     TGraphElement *m_selected = nullptr;
     std::vector<TGraphElement *> m_group;
+
+    QPoint CornerOffset;
+    QPoint CanvasOffSet;
+    QPoint DownPoint;
+    QPoint LastPoint;
+    bool Moving = false;
+    bool AreaSelecting = false;
+    bool m_leftPressed = false;   // a left press of ours began the gesture
+    bool m_dragArmed = false;     // pressed on a marked element without modifiers
+    bool m_plainDrag = false;     // ... and dragged it beyond the start distance
+
+    HeldSelection m_held;
+    bool m_holding = false;
+    const TBarrierDiagram *m_heldDiagram = nullptr;
+    double m_heldZoom = 0;
+
+    // Arrow steps smaller than a diagram unit add up instead of rounding away.
+    struct NudgeTrack
+    {
+        const TAbstractElement *object = nullptr;
+        QPoint written;
+        QPointF intended;
+        double zoom = 0;
+        bool measures = false;
+    } m_nudge;
+    int m_wheelRest = 0;
 };

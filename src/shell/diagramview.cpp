@@ -1,0 +1,763 @@
+#include "shell/diagramview.h"
+
+#include "graphics/canvas.h"
+#include "graphics/diagrampicture.h"
+#include "graphics/graphelements.h"
+#include "graphics/graphicsoptions.h"
+#include "graphics/graphicstools.h"
+#include "graphics/selection.h"
+#include "model/operations.h"
+#include "model/project.h"
+#include "model/supportelements.h"
+#include "support/messages.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+constexpr int kHelpBitmapTooLarge = 50001;
+// One notch of a common mouse wheel.
+constexpr int kWheelNotch = 120;
+
+QString pictureHint()
+{
+    return QStringLiteral("Click to mark, right click to unmark. \n"
+                          "Hold Alt-key and Left mouse button to move. \n"
+                          "Hold Cltr-key to select many, hold Shift-key to select area.\n"
+                          "Drag a marked element with the left mouse button to move it.");
+}
+
+// The pixels an inverting outline between two corners touches, with a pixel to spare.
+QRegion outlineStrips(QPoint a, QPoint b)
+{
+    if (a == b)
+        return {};
+    const QRect box = QRect(a, b).normalized().adjusted(-1, -1, 1, 1);
+    QRegion strips;
+    strips += QRect(box.left(), box.top(), box.width(), 3);
+    strips += QRect(box.left(), box.bottom() - 2, box.width(), 3);
+    strips += QRect(box.left(), box.top(), 3, box.height());
+    strips += QRect(box.right() - 2, box.top(), 3, box.height());
+    return strips;
+}
+
+} // namespace
+
+/// The picture inside the scroll box; it shows the window picture and hands the mouse to the view.
+class DiagramPictureWidget : public QWidget
+{
+public:
+    explicit DiagramPictureWidget(TDiagramView *view) : QWidget(nullptr), m_view(view)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        for (const QRect &rect : event->region())
+            painter.drawImage(rect, m_view->m_windowPicture, rect);
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        m_view->pressAt(event->button(), event->modifiers(), event->position().toPoint());
+        event->accept();
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (event->buttons() & Qt::LeftButton)
+            m_view->moveTo(event->modifiers(), event->position().toPoint());
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        m_view->releaseAt(event->button(), event->position().toPoint());
+        event->accept();
+    }
+
+private:
+    TDiagramView *m_view;
+};
+
+TDiagramView::TDiagramView(QWidget *parent) : QScrollArea(parent)
+{
+    // The selection signal may cross a queued connection.
+    qRegisterMetaType<TGraphElement *>();
+    m_image = new DiagramPictureWidget(this);
+    m_image->setObjectName(QStringLiteral("Image1"));
+    setWidget(m_image);
+    setWidgetResizable(false);
+    setBackgroundRole(QPalette::Base);
+    m_image->hide();
+}
+
+TDiagramView::~TDiagramView()
+{
+    // The outline bookkeeping is global; leave nothing that points at this picture.
+    forgetOutlines();
+}
+
+bool TDiagramView::ElementKey::operator<(const ElementKey &other) const
+{
+    return std::tie(object, owner, type, name, occurrence)
+        < std::tie(other.object, other.owner, other.type, other.name, other.occurrence);
+}
+
+// ---- the picture
+
+bool TDiagramView::ready() const
+{
+    return m_diagram && GraphElements && GraphElements->BarrierDiagram() == m_diagram
+        && !m_windowPicture.isNull();
+}
+
+void TDiagramView::setDiagram(TBarrierDiagram *diagram)
+{
+    if (diagram != m_diagram) {
+        // The pointers may belong to a graph already gone; the next copy wipes their outlines.
+        cancelGesture();
+        m_selected = nullptr;
+        m_group.clear();
+    }
+    m_diagram = diagram;
+    if (!diagram) {
+        hidePicture();
+        return;
+    }
+    CopyPictureToWindow();
+    showSelectionOutlines();
+}
+
+void TDiagramView::hidePicture()
+{
+    cancelGesture();
+    m_image->hide();
+    setToolTip(QString());
+}
+
+void TDiagramView::CopyPictureToWindow()
+{
+    if (DiagramBitmap.isNull()) {
+        forgetOutlines();
+        m_windowPicture = QImage();
+        m_cleanPicture = QImage();
+        m_cleanKey = 0;
+        m_dirty = QRegion();
+        m_image->resize(0, 0);
+        return;
+    }
+    if (DiagramBitmap.cacheKey() == m_cleanKey && m_windowPicture.size() == m_cleanPicture.size()) {
+        // The same drawing: only what was drawn over it needs copying back.
+        copyCleanPicture(m_dirty | outlineRegion());
+    } else {
+        forgetOutlines();
+        // Inverting outlines need a format with raster operations.
+        m_cleanPicture = DiagramBitmap.convertToFormat(QImage::Format_RGB32);
+        m_cleanKey = DiagramBitmap.cacheKey();
+        m_windowPicture = m_cleanPicture;
+        m_dirty = QRegion();
+        m_image->resize(m_windowPicture.size());
+        m_image->update();
+    }
+    if (m_diagram) {
+        m_image->show();
+        setToolTip(pictureHint());
+    }
+}
+
+void TDiagramView::copyCleanPicture(const QRegion &region)
+{
+    forgetOutlines();
+    m_dirty = QRegion();
+    const QRegion inside = region & QRect(QPoint(0, 0), m_windowPicture.size());
+    if (inside.isEmpty())
+        return;
+    {
+        QPainter painter(&m_windowPicture);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect &rect : inside)
+            painter.drawImage(rect, m_cleanPicture, rect);
+    }
+    m_image->update(inside);
+}
+
+QRegion TDiagramView::outlineRegion() const
+{
+    const auto [a, b] = movingOutlineCorners();
+    QRegion region = outlineStrips(a, b);
+    // A group may be large: its bounding box is cheaper than thousands of strips.
+    QRect groupBox;
+    for (const TLastMovPointSet &outline : groupOutlines())
+        groupBox |= QRect(outline.CornerA, outline.CornerB).normalized().adjusted(-1, -1, 1, 1);
+    return region | groupBox;
+}
+
+void TDiagramView::forgetOutlines()
+{
+    // Erasing draws; done on a scratch image when the picture is about to be replaced anyway.
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    TCanvas canvas(&scratch);
+    EraseMovingOutline(canvas, clRed, psDash);
+    EraseGroupOutlines(canvas, clBlue, psDash);
+}
+
+template<class Draw> void TDiagramView::drawOutlines(Draw &&draw)
+{
+    if (m_windowPicture.isNull())
+        return;
+    const QRegion before = outlineRegion();
+    {
+        TCanvas canvas(&m_windowPicture);
+        draw(canvas);
+    }
+    m_image->update(before | outlineRegion());
+}
+
+void TDiagramView::showSelectionOutlines()
+{
+    dropStaleSelection();
+    drawOutlines([this](TCanvas &canvas) {
+        if (m_selected)
+            m_selected->GhostDraw(canvas, DiagramScale);
+        for (TGraphElement *element : m_group)
+            element->AddGhost(canvas, DiagramScale);
+    });
+}
+
+// ---- the selection across rebuilds of the graph
+
+TDiagramView::HeldSelection TDiagramView::holdSelection() const
+{
+    HeldSelection held;
+    if (!GraphElements || (!m_selected && m_group.empty()))
+        return held;
+    // Keys of the current graph's elements; a pointer not found there is stale and dropped.
+    std::unordered_map<const TGraphElement *, ElementKey> keys;
+    std::map<ElementKey, int> seen;
+    const std::unordered_set<const TGraphElement *> wanted(m_group.begin(), m_group.end());
+    GraphElements->forEachElement([&](TGraphElement *element) {
+        const auto *measure = dynamic_cast<const TMeasureElement *>(element);
+        ElementKey key{element->ObjectElement(), measure ? measure->Owner() : nullptr,
+                       int(element->ElementType()), element->Name(), 0};
+        key.occurrence = seen[key]++;
+        if (element == m_selected || wanted.count(element))
+            keys.emplace(element, key);
+    });
+    held.single = m_selected != nullptr;
+    if (m_selected) {
+        if (const auto found = keys.find(m_selected); found != keys.end())
+            held.keys.push_back(found->second);
+    }
+    for (const TGraphElement *element : m_group)
+        if (const auto found = keys.find(element); found != keys.end())
+            held.keys.push_back(found->second);
+    return held;
+}
+
+void TDiagramView::restoreSelection(const HeldSelection &held)
+{
+    m_selected = nullptr;
+    m_group.clear();
+    if (!GraphElements || held.keys.empty())
+        return;
+    std::map<ElementKey, TGraphElement *> elements;
+    std::map<ElementKey, int> seen;
+    GraphElements->forEachElement([&](TGraphElement *element) {
+        const auto *measure = dynamic_cast<const TMeasureElement *>(element);
+        ElementKey key{element->ObjectElement(), measure ? measure->Owner() : nullptr,
+                       int(element->ElementType()), element->Name(), 0};
+        key.occurrence = seen[key]++;
+        elements.emplace(key, element);
+    });
+    for (const ElementKey &key : held.keys) {
+        const auto found = elements.find(key);
+        if (found == elements.end())
+            continue;
+        if (held.single)
+            m_selected = found->second;
+        else if (std::find(m_group.begin(), m_group.end(), found->second) == m_group.end())
+            m_group.push_back(found->second);
+    }
+}
+
+void TDiagramView::dropStaleSelection()
+{
+    if (m_selected || !m_group.empty())
+        restoreSelection(holdSelection());
+}
+
+void TDiagramView::beforeGraphRebuild()
+{
+    cancelGesture();
+    m_held = holdSelection();
+    m_holding = true;
+    m_heldDiagram = m_diagram;
+    m_heldZoom = DiagramScale.PixelPerAbsUnit();
+    // The outlines go with the old picture.
+    drawOutlines([this](TCanvas &canvas) {
+        if (m_selected)
+            m_selected->RemoveGhost(canvas);
+        EraseGroupOutlines(canvas, clBlue, psDash);
+    });
+    forgetOutlines();
+    m_selected = nullptr;
+    m_group.clear();
+}
+
+void TDiagramView::afterGraphRebuild()
+{
+    if (m_holding && m_diagram && m_diagram == m_heldDiagram && GraphElements
+        && GraphElements->BarrierDiagram() == m_diagram && DiagramScale.PixelPerAbsUnit() == m_heldZoom)
+        restoreSelection(m_held);
+    else
+        dropStaleSelection();
+    m_holding = false;
+    m_held = HeldSelection();
+    if (!m_diagram)
+        return;
+    CopyPictureToWindow();
+    showSelectionOutlines();
+}
+
+// ---- selecting
+
+void TDiagramView::ClearSelection()
+{
+    dropStaleSelection();
+    drawOutlines([this](TCanvas &canvas) {
+        if (m_selected)
+            m_selected->RemoveGhost(canvas);
+        if (!m_group.empty())
+            EraseGroupOutlines(canvas, clBlue, psDash);
+    });
+    m_selected = nullptr;
+    m_group.clear();
+    CopyPictureToWindow();
+}
+
+void TDiagramView::SelectAt(int X, int Y)
+{
+    if (!ready())
+        return;
+    dropStaleSelection();
+    TGraphElement *hit = GraphElements->SelectElement(X, Y, DiagramScale, CornerOffset, CanvasOffSet);
+    if (!hit) {
+        ClearSelection();
+        emit selectionInfoCleared();
+        return;
+    }
+    if (hit == m_selected)
+        return;
+    ClearSelection();
+    m_selected = hit;
+    drawOutlines([hit](TCanvas &canvas) { hit->GhostDraw(canvas, DiagramScale); });
+    emit selectionInfoCleared();
+    emit elementSelected(hit);
+}
+
+void TDiagramView::addToGroup(TGraphElement *element)
+{
+    m_group.push_back(element);
+    drawOutlines([element](TCanvas &canvas) { element->AddGhost(canvas, DiagramScale); });
+}
+
+void TDiagramView::AddToGroupAt(int X, int Y)
+{
+    if (!ready())
+        return;
+    dropStaleSelection();
+    if (m_group.empty() && m_selected) {
+        TGraphElement *single = m_selected;
+        m_selected = nullptr;
+        drawOutlines([single](TCanvas &canvas) { single->RemoveGhost(canvas); });
+        addToGroup(single);
+    }
+    TGraphElement *hit = GraphElements->SelectElement(X, Y, DiagramScale, CornerOffset, CanvasOffSet);
+    if (!hit || std::find(m_group.begin(), m_group.end(), hit) != m_group.end())
+        return;
+    addToGroup(hit);
+}
+
+// ---- the mouse
+
+QPoint TDiagramView::toPicture(const QWidget *from, QPoint position) const
+{
+    return m_image->mapFrom(from, position);
+}
+
+void TDiagramView::mousePressEvent(QMouseEvent *event)
+{
+    pressAt(event->button(), event->modifiers(), toPicture(viewport(), event->position().toPoint()));
+    event->accept();
+}
+
+void TDiagramView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        moveTo(event->modifiers(), toPicture(viewport(), event->position().toPoint()));
+    event->accept();
+}
+
+void TDiagramView::mouseReleaseEvent(QMouseEvent *event)
+{
+    releaseAt(event->button(), toPicture(viewport(), event->position().toPoint()));
+    event->accept();
+}
+
+void TDiagramView::pressAt(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint at)
+{
+    if (!ready())
+        return;
+    dropStaleSelection();
+    if (Moving || AreaSelecting)
+        cancelGesture();
+    DownPoint = LastPoint = at;
+    m_leftPressed = false;
+    m_dragArmed = false;
+    m_plainDrag = false;
+
+    if (button == Qt::RightButton || button == Qt::MiddleButton) {
+        emit selectionInfoCleared();
+        if (m_selected) {
+            drawOutlines([this](TCanvas &canvas) { m_selected->RemoveGhost(canvas); });
+            m_selected = nullptr;
+            CopyPictureToWindow();
+        } else if (!m_group.empty()) {
+            drawOutlines([](TCanvas &canvas) { EraseGroupOutlines(canvas, clBlue, psDash); });
+            m_group.clear();
+            // Dependency lines drawn before the group began go too.
+            CopyPictureToWindow();
+        }
+        return;
+    }
+    if (button != Qt::LeftButton)
+        return;
+    m_leftPressed = true;
+    const bool plain = !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
+    if (modifiers & Qt::ControlModifier) {
+        if (m_group.empty())
+            emit selectionInfoCleared();
+        AddToGroupAt(at.x(), at.y());
+    } else if (m_group.empty()) {
+        TGraphElement *before = m_selected;
+        SelectAt(at.x(), at.y());
+        // Only an element marked before the press follows a plain drag, so selecting never moves.
+        m_dragArmed = plain && before && m_selected == before;
+    } else if (plain) {
+        // A plain click in a group changes nothing, but it may start dragging the group.
+        QPoint corner;
+        QPoint offset;
+        TGraphElement *hit = GraphElements->SelectElement(at.x(), at.y(), DiagramScale, corner, offset);
+        m_dragArmed = hit && std::find(m_group.begin(), m_group.end(), hit) != m_group.end();
+    }
+}
+
+void TDiagramView::moveTo(Qt::KeyboardModifiers modifiers, QPoint at)
+{
+    if (!m_leftPressed || !ready())
+        return;
+    if (m_dragArmed && !m_plainDrag && (at - DownPoint).manhattanLength() >= QApplication::startDragDistance())
+        m_plainDrag = true;
+
+    // The gesture that started keeps the drag, whatever keys change on the way.
+    const bool area = AreaSelecting || (!Moving && !m_plainDrag && !(modifiers & Qt::AltModifier)
+                                        && (modifiers & Qt::ShiftModifier));
+    const bool move = !area && (Moving || m_plainDrag || (modifiers & Qt::AltModifier));
+    if (move) {
+        if (m_selected) {
+            const QPoint topLeft = at + CornerOffset;
+            const QPoint bottomRight = topLeft + QPoint(m_selected->ElWidth(), m_selected->ElHeight());
+            drawOutlines([&](TCanvas &canvas) { ShowMovingOutline(topLeft, bottomRight, canvas, psDash, clRed); });
+            Moving = true;
+        }
+        if (!m_group.empty()) {
+            const QPoint offset = at - LastPoint;
+            drawOutlines([&](TCanvas &canvas) { MoveGroupOutlines(offset, canvas, clBlue, psDash); });
+            Moving = true;
+        }
+        LastPoint = at;
+    } else if (area) {
+        if (m_selected) {
+            drawOutlines([this](TCanvas &canvas) { m_selected->RemoveGhost(canvas); });
+            m_selected = nullptr;
+            emit selectionInfoCleared();
+        }
+        drawOutlines([&](TCanvas &canvas) { ShowMovingOutline(DownPoint, at, canvas, psDash, clBlue); });
+        AreaSelecting = true;
+        LastPoint = at;
+    }
+}
+
+void TDiagramView::releaseAt(Qt::MouseButton button, QPoint at)
+{
+    if (button != Qt::LeftButton || !m_leftPressed)
+        return;
+    m_leftPressed = false;
+    m_dragArmed = false;
+    m_plainDrag = false;
+    if (!ready()) {
+        Moving = AreaSelecting = false;
+        return;
+    }
+    if (Moving) {
+        Moving = false;
+        endMove(at);
+    } else if (AreaSelecting) {
+        AreaSelecting = false;
+        if (!m_selected)
+            for (TGraphElement *element : ElementsInArea(*GraphElements, DownPoint, LastPoint))
+                if (std::find(m_group.begin(), m_group.end(), element) == m_group.end())
+                    addToGroup(element);
+        drawOutlines([](TCanvas &canvas) { EraseMovingOutline(canvas, clBlue, psDash); });
+    }
+}
+
+void TDiagramView::endMove(QPoint at)
+{
+    dropStaleSelection();
+    if (m_selected) {
+        TGraphElement *element = m_selected;
+        drawOutlines([element](TCanvas &canvas) { element->RemoveGhost(canvas); });
+        element->SetCanvasPos(SnapPoint(at + CanvasOffSet, SnapSize));
+        element->UpdateAbsPos(DiagramScale);
+        if (ReorderAfterMove()) {
+            m_selected = nullptr;
+            RelinkAndRedraw();
+        } else if (redrawPicture()) {
+            showSelectionOutlines();
+        }
+    } else if (!m_group.empty()) {
+        const QPoint offset = at - DownPoint;
+        drawOutlines([](TCanvas &canvas) { EraseGroupOutlines(canvas, clBlue, psDash); });
+        for (auto it = m_group.rbegin(); it != m_group.rend(); ++it) {
+            (*it)->SetCanvasPos(SnapPoint((*it)->CanvasPos() + offset, SnapSize));
+            (*it)->UpdateAbsPos(DiagramScale);
+        }
+        if (ReorderAfterMove()) {
+            m_group.clear();
+            RelinkAndRedraw();
+        } else if (redrawPicture()) {
+            drawOutlines([this](TCanvas &canvas) {
+                for (auto it = m_group.rbegin(); it != m_group.rend(); ++it)
+                    (*it)->AddGhost(canvas, DiagramScale);
+            });
+            // The outline list is kept in drawing order; the group keeps its own.
+        }
+    } else {
+        return;
+    }
+    emit diagramEdited();
+}
+
+void TDiagramView::cancelGesture()
+{
+    if (AreaSelecting) {
+        drawOutlines([](TCanvas &canvas) { EraseMovingOutline(canvas, clBlue, psDash); });
+    } else if (Moving) {
+        dropStaleSelection();
+        drawOutlines([this](TCanvas &canvas) {
+            if (m_selected)
+                m_selected->GhostDraw(canvas, DiagramScale);
+            if (!m_group.empty()) {
+                EraseGroupOutlines(canvas, clBlue, psDash);
+                for (TGraphElement *element : m_group)
+                    element->AddGhost(canvas, DiagramScale);
+            }
+        });
+    }
+    Moving = false;
+    AreaSelecting = false;
+    m_leftPressed = false;
+    m_dragArmed = false;
+    m_plainDrag = false;
+}
+
+void TDiagramView::removeDragGhost()
+{
+    cancelGesture();
+}
+
+// ---- changing the model
+
+bool TDiagramView::ReorderAfterMove()
+{
+    return m_diagram && ::ReorderAfterMove(*m_diagram);
+}
+
+bool TDiagramView::RelinkAndRedraw()
+{
+    if (!m_diagram || !GraphElements)
+        return false;
+    GraphElements->LinkToDiagram(m_diagram);
+    return redrawPicture();
+}
+
+bool TDiagramView::redrawPicture()
+{
+    if (!m_diagram || !GraphElements)
+        return false;
+    // Drawing makes the measure elements anew: the selection is held by key, not by pointer.
+    const HeldSelection held = holdSelection();
+    m_selected = nullptr;
+    m_group.clear();
+    const TDiagramScale before = DiagramScale;
+    bool drawn = true;
+    try {
+        DrawDiagramPicture(*m_diagram, *GraphElements, DiagramScale);
+    } catch (const EBitmapTooLarge &error) {
+        // The previous picture stays, so does the scale it was drawn at.
+        DiagramScale = before;
+        drawn = false;
+        MessageDlg(error.message(), MessageKind::Warning, mbOK, kHelpBitmapTooLarge);
+    }
+    restoreSelection(held);
+    if (drawn)
+        CopyPictureToWindow();
+    return drawn;
+}
+
+bool TDiagramView::nudgeSelected(int key)
+{
+    if (!ready() || Moving || AreaSelecting)
+        return false;
+    dropStaleSelection();
+    if (!m_selected)
+        return false;
+    QPoint step;
+    switch (key) {
+    case Qt::Key_Left: step = QPoint(-1, 0); break;
+    case Qt::Key_Up: step = QPoint(0, -1); break;
+    case Qt::Key_Right: step = QPoint(1, 0); break;
+    case Qt::Key_Down: step = QPoint(0, 1); break;
+    default: return false;
+    }
+    TGraphElement *element = m_selected;
+    drawOutlines([element](TCanvas &canvas) { element->RemoveGhost(canvas); });
+
+    const double zoom = DiagramScale.PixelPerAbsUnit();
+    TPosition *position = element->AbsPos();
+    if (position && zoom > 0) {
+        // Above 100 % one pixel is less than a unit; rounding each step back would let the element
+        // stick in one direction, so the steps add up until they make whole units.
+        const bool continued = m_nudge.object == element->ObjectElement() && m_nudge.written == position->Pos()
+            && m_nudge.zoom == zoom && m_nudge.measures == ShowMeasuresInGraph;
+        if (!continued)
+            m_nudge.intended = QPointF(position->Pos());
+        m_nudge.intended += QPointF(step) / zoom;
+        const QPointF origin(DiagramScale.Origin());
+        element->SetCanvasPos(QPoint(roundToInt((m_nudge.intended.x() - origin.x()) * zoom),
+                                     roundToInt((m_nudge.intended.y() - origin.y()) * zoom)));
+        element->UpdateAbsPos(DiagramScale);
+        m_nudge.object = element->ObjectElement();
+        m_nudge.written = position->Pos();
+        m_nudge.zoom = zoom;
+        m_nudge.measures = ShowMeasuresInGraph;
+    } else {
+        element->SetCanvasPos(element->CanvasPos() + step);
+        element->UpdateAbsPos(DiagramScale);
+    }
+    if (redrawPicture())
+        showSelectionOutlines();
+    if (position)
+        emit diagramEdited();
+    return true;
+}
+
+// ---- dependencies
+
+void TDiagramView::dependencyRowClicked(int row)
+{
+    if (!ready())
+        return;
+    dropStaleSelection();
+    const auto *barrierElement = dynamic_cast<TBarrierElement *>(m_selected);
+    if (!barrierElement || !barrierElement->barrier())
+        return;
+    const TCommonElementList *commons = barrierElement->barrier()->CommonElements.get();
+    const int count = commons ? commons->Count() : 0;
+    const auto cleanPicture = [this] {
+        drawOutlines([this](TCanvas &canvas) { m_selected->RemoveGhost(canvas); });
+        CopyPictureToWindow();
+        drawOutlines([this](TCanvas &canvas) { m_selected->GhostDraw(canvas, DiagramScale); });
+    };
+    if (row == 0) {
+        cleanPicture();
+    } else if (row == 1) {
+        for (int k = 0; k < count; ++k)
+            DrawDependencyLines(commons->FGetCommonElement(k), k);
+    } else if (row >= 2 && row < 2 + count) {
+        cleanPicture();
+        DrawDependencyLines(commons->FGetCommonElement(row - 2), row - 2);
+    }
+}
+
+void TDiagramView::DrawDependencyLines(TCommonElement *CommonElement, int Index)
+{
+    if (!ready() || !m_selected || !CommonElement)
+        return;
+    const double zoom = DiagramScale.PixelPerAbsUnit();
+    const int f = roundToInt(Index * zoom);
+    const QPoint shift(f, 2 * f);
+    const int width = std::max(1, roundToInt(zoom));
+    const QPoint from = m_selected->CanvasPos() + shift;
+    QRegion drawn;
+    {
+        TCanvas canvas(&m_windowPicture);
+        for (int i = 0; i < GraphElements->BarrierCount(); ++i) {
+            const TBarrierElement *element = GraphElements->GetBarrier(i);
+            const TBarrier *barrier = element ? element->barrier() : nullptr;
+            if (!barrier || !barrier->CommonElements || barrier->CommonElements->IndexOf(CommonElement) < 0)
+                continue;
+            canvas.Pen.Color = CommonElement->Color();
+            canvas.Pen.Mode = pmCopy;
+            canvas.Pen.Style = psDash;
+            canvas.Pen.Width = width;
+            const QPoint to = element->CanvasPos() + shift;
+            canvas.MoveTo(from.x(), from.y());
+            canvas.LineTo(to.x(), to.y());
+            drawn += QRect(from, to).normalized().adjusted(-width - 1, -width - 1, width + 1, width + 1);
+        }
+    }
+    // Copy-mode lines cannot be inverted away: remember where to copy the clean picture back.
+    m_dirty += drawn;
+    m_image->update(drawn);
+}
+
+// ---- the wheel
+
+void TDiagramView::wheelEvent(QWheelEvent *event)
+{
+    scrollByWheel(event->angleDelta(), event->modifiers());
+    event->accept();
+}
+
+void TDiagramView::scrollByWheel(QPoint angleDelta, Qt::KeyboardModifiers modifiers)
+{
+    // Some systems turn a wheel with Shift held into a sideways one.
+    const int delta = angleDelta.y() != 0 ? angleDelta.y() : angleDelta.x();
+    if (delta == 0)
+        return; // the start and end of a touchpad scroll carry no turn
+    if ((delta < 0) != (m_wheelRest < 0))
+        m_wheelRest = 0;
+    // Fine-grained wheels send parts of a notch; they scroll once a whole notch has gathered.
+    m_wheelRest += delta;
+    QScrollBar *bar = (modifiers & Qt::ShiftModifier) ? horizontalScrollBar() : verticalScrollBar();
+    while (std::abs(m_wheelRest) >= kWheelNotch) {
+        const bool forward = m_wheelRest < 0;
+        for (int line = 0; line < QApplication::wheelScrollLines(); ++line)
+            bar->triggerAction(forward ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
+        m_wheelRest += forward ? kWheelNotch : -kWheelNotch;
+    }
+}
