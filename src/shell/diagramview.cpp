@@ -535,7 +535,8 @@ void TDiagramView::endMove(QPoint at)
         if (ReorderAfterMove()) {
             m_selected = nullptr;
             RelinkAndRedraw();
-        } else if (redrawPicture()) {
+        } else {
+            redrawPicture();
             showSelectionOutlines();
         }
     } else if (!m_group.empty()) {
@@ -548,12 +549,12 @@ void TDiagramView::endMove(QPoint at)
         if (ReorderAfterMove()) {
             m_group.clear();
             RelinkAndRedraw();
-        } else if (redrawPicture()) {
+        } else {
+            redrawPicture();
             drawOutlines([this](TCanvas &canvas) {
                 for (auto it = m_group.rbegin(); it != m_group.rend(); ++it)
                     (*it)->AddGhost(canvas, DiagramScale);
             });
-            // The outline list is kept in drawing order; the group keeps its own.
         }
     } else {
         return;
@@ -617,7 +618,7 @@ bool TDiagramView::redrawPicture()
     try {
         DrawDiagramPicture(*m_diagram, *GraphElements, DiagramScale);
     } catch (const EBitmapTooLarge &error) {
-        // The previous picture stays, so does the scale it was drawn at.
+        // The previous picture stays, so does the scale it was drawn at; the boxes still match it.
         DiagramScale = before;
         drawn = false;
         MessageDlg(error.message(), MessageKind::Warning, mbOK, kHelpBitmapTooLarge);
@@ -625,6 +626,8 @@ bool TDiagramView::redrawPicture()
     restoreSelection(held);
     if (drawn)
         CopyPictureToWindow();
+    else
+        emit pictureTooLarge();
     return drawn;
 }
 
@@ -668,8 +671,8 @@ bool TDiagramView::nudgeSelected(int key)
         element->SetCanvasPos(element->CanvasPos() + step);
         element->UpdateAbsPos(DiagramScale);
     }
-    if (redrawPicture())
-        showSelectionOutlines();
+    redrawPicture();
+    showSelectionOutlines();
     if (position)
         emit diagramEdited();
     return true;

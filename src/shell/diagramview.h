@@ -66,6 +66,9 @@ signals:
     void selectionInfoCleared();
     /// Elements were moved: the project changed.
     void diagramEdited();
+    /// The picture after a move is too large for this zoom (the warning was shown): draw at a
+    /// smaller zoom.
+    void pictureTooLarge();
 
 protected:
     // Presses on the scroll box around the picture, and the drags that start there.

@@ -7,6 +7,7 @@
 #include "model/supportelements.h"
 #include "settings/options.h"
 #include "shell/diagramview.h"
+#include "support/messages.h"
 
 #include "graphics/graphfixture.h"
 
@@ -529,6 +530,7 @@ TEST_F(DiagramViewTest, AMarkedMeasureStaysValidWhenTheDrawingMakesMeasuresAnew)
     QTest::mouseClick(picture(), Qt::LeftButton, {}, centre("Lifting plan review"));
     ASSERT_TRUE(m_view->SelectedElement());
     ASSERT_EQ(m_view->SelectedElement()->ElementType(), MeasureType);
+    const QPoint measureAt = m_view->SelectedElement()->CanvasPos();
 
     // Moving another element redraws, and every drawing replaces the measure elements.
     QTest::mouseClick(picture(), Qt::LeftButton, kCtrl, centre(kHTT));
@@ -541,6 +543,37 @@ TEST_F(DiagramViewTest, AMarkedMeasureStaysValidWhenTheDrawingMakesMeasuresAnew)
     for (const TGraphElement *member : m_view->GroupSelection())
         EXPECT_NE(std::find(current.begin(), current.end(), member), current.end()) << "a released element";
     EXPECT_EQ(m_view->GroupSelection()[0]->ElementType(), MeasureType);
+    EXPECT_EQ(m_view->GroupSelection()[0]->Name(), S("Lifting plan review"));
+    EXPECT_EQ(m_view->GroupSelection()[0]->CanvasPos(), measureAt) << "the same measure beside the same owner";
+}
+
+TEST_F(DiagramViewTest, AMoveThatMakesThePictureTooLargeWarnsAndKeepsThePicture)
+{
+    showDiagram(1);
+    SnapSize = 10;
+    const QSize size = m_view->windowPicture().size();
+    const QPoint origin = DiagramScale.Origin();
+    QSignalSpy tooLarge(m_view.get(), &TDiagramView::pictureTooLarge);
+    QSignalSpy edits(m_view.get(), &TDiagramView::diagramEdited);
+    MessageRecorder messages;
+
+    // Far below: the picture would be taller than any picture may be.
+    const QPoint from = centre(kHTT);
+    QTest::mousePress(picture(), Qt::LeftButton, kAlt, from);
+    QTest::mouseEvent(QTest::MouseMove, picture(), Qt::NoButton, kAlt, from + QPoint(0, 40000));
+    QTest::mouseRelease(picture(), Qt::LeftButton, kAlt, from + QPoint(0, 40000));
+
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.requests()[0].text, S("The Bitmap is too large"));
+    EXPECT_EQ(messages.requests()[0].kind, MessageKind::Warning);
+    EXPECT_EQ(messages.requests()[0].helpContext, 50001);
+    EXPECT_EQ(tooLarge.count(), 1);
+    EXPECT_EQ(edits.count(), 1) << "the model has the new position";
+    EXPECT_EQ(element(kHTT)->AbsPos()->Pos(), QPoint(280, 40100));
+    EXPECT_EQ(m_view->windowPicture().size(), size);
+    EXPECT_EQ(DiagramScale.Origin(), origin) << "the scale the shown picture was drawn at";
+    EXPECT_EQ(m_view->SelectedElement(), element(kHTT));
+    EXPECT_EQ(ring(*element(kHTT)), 'r');
 }
 
 TEST_F(DiagramViewTest, TheHintIsShownWithADiagramOnly)
