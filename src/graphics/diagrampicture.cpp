@@ -72,10 +72,17 @@ void DrawDiagramPicture(TBarrierDiagram &diagram, TGraphElements &graph, TDiagra
         throw EBitmapTooLarge();
     work.setDotsPerMeterX(kDotsPerMeter);
     work.setDotsPerMeterY(kDotsPerMeter);
-    work.fill(Qt::white);
+    if (size.isEmpty())
+        work.fill(Qt::white); // the drawing fills only the diagram's own extent
     {
         TCanvas canvas(&work);
         graph.DrawElements(canvas, scale);
+    }
+    // 24 and 32 bits hold the drawn colours unchanged: the 32-bit image is kept as it is (the
+    // files written from it are the same), which saves a pass over a picture of many megapixels.
+    if (PixelFormatForDepth(ColorDepth) >= 24) {
+        DiagramBitmap = std::move(work);
+        return;
     }
     QImage reduced = ReduceToDepth(work, ColorDepth);
     if (reduced.isNull())

@@ -227,3 +227,31 @@ TOpenedProject OpenProjectWithOptions(const QString &fileName)
         readOptionsReporting(*ProjectOptions, QStringLiteral("The options of the project"));
     return opened;
 }
+
+void SetKeepOptionsLocal(bool on)
+{
+    KeepOptionsLocal = on;
+    if (AppSettings) {
+        AppSettings->SetSettings(QStringLiteral("KeepOptionsLocal"), BoolToText(on));
+        AppSettings->Save();
+    }
+    EnsureLocalOptions();
+    if (on)
+        WriteOptions(*LocalOptions);
+    else
+        LocalOptions->Clear();
+    LocalOptions->Save();
+}
+
+void StoreOptionEntry(const QString &key, const QString &value)
+{
+    if (ProjectOptions && KeepOptionsProject) {
+        ProjectOptions->SetSettings(key, value);
+        ProjectOptions->SaveToXMLNode();
+    }
+    if (KeepOptionsLocal) {
+        EnsureLocalOptions();
+        LocalOptions->SetSettings(key, value);
+        LocalOptions->Save();
+    }
+}

@@ -28,3 +28,10 @@ TOpenedProject OpenProjectWithOptions(const QString &fileName);
 
 /// The folder and file of the local options; created (not read) when missing.
 void EnsureLocalOptions();
+
+/// The "Save Options Locally" switch: stored in AppSettings; switching on writes the whole option
+/// set into LocalOptions, switching off empties it, so no option stays on the computer. Both saved.
+void SetKeepOptionsLocal(bool on);
+/// Keeps one option entry where options are kept: the project's store (written into the document)
+/// when a project is open and KeepOptionsProject is on, LocalOptions (saved) when KeepOptionsLocal is on.
+void StoreOptionEntry(const QString &key, const QString &value);

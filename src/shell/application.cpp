@@ -1,5 +1,6 @@
 #include "shell/application.h"
 
+#include "shell/helpviewer.h"
 #include "support/errors.h"
 #include "support/messages.h"
 
@@ -53,11 +54,17 @@ MessageButton messageBoxHandler(const MessageRequest &request)
     for (const ButtonMap &map : kButtons)
         if (request.buttons & map.ours)
             buttons |= map.theirs;
+    if (request.helpContext != 0)
+        buttons |= QMessageBox::Help;
     box.setStandardButtons(buttons);
     for (const ButtonMap &map : kButtons)
         if (request.defaultButton == map.ours)
             box.setDefaultButton(map.theirs);
     const auto answer = QMessageBox::StandardButton(box.exec());
+    if (answer == QMessageBox::Help) {
+        ShowHelpContext(request.helpContext);
+        return request.defaultButton != mbNone ? request.defaultButton : mbOK;
+    }
     for (const ButtonMap &map : kButtons)
         if (answer == map.theirs && (request.buttons & map.ours))
             return map.ours;

@@ -1,19 +1,32 @@
-#include "graphics/graphicsoptions.h"
+#include "settings/options.h"
+#include "settings/settingsstore.h"
 #include "shell/application.h"
 #include "shell/mainwindow.h"
+#include "support/errors.h"
+#include "support/messages.h"
 
-#include <QFileInfo>
+#include <QTimer>
 
 int main(int argc, char **argv)
 {
     // The information page's web view needs shared contexts before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     VantrixApplication app(argc, argv);
-    SetDefaultOptions();
+    SetDefaultOptionSet();
+    AppSettings = std::make_unique<TMySettings>(QStringLiteral("VantraSettings"));
+    try {
+        AppSettings->Load();
+    } catch (const EVantrixError &error) {
+        // An unreadable settings file is reported; the program starts with empty settings.
+        MessageDlg(error.message(), MessageKind::Error, mbOK);
+    }
     TVantraMainForm window;
-    window.show();
     const QStringList arguments = VantrixApplication::arguments();
-    if (arguments.size() > 1 && QFileInfo::exists(arguments.at(1)))
-        window.OpenProjectFile(arguments.at(1));
-    return app.exec();
+    if (arguments.size() > 1)
+        window.setCommandLineFile(arguments.at(1));
+    window.show();
+    QTimer::singleShot(0, &window, &TVantraMainForm::startUp);
+    const int result = app.exec();
+    AppSettings.reset();
+    return result;
 }

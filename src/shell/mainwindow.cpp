@@ -1,58 +1,1029 @@
 #include "shell/mainwindow.h"
 
+#include "graphics/canvas.h"
 #include "graphics/diagrampicture.h"
 #include "graphics/graphelements.h"
+#include "graphics/graphicsoptions.h"
+#include "model/conditions.h"
+#include "model/operations.h"
+#include "model/supportelements.h"
+#include "settings/globaltexts.h"
 #include "settings/options.h"
+#include "settings/settingsstore.h"
+#include "settings/terminology.h"
+#include "analysis/quantification.h"
+#include "shell/aboutbox.h"
+#include "shell/application.h"
+#include "shell/diagramview.h"
+#include "shell/elementbrowserframe.h"
+#include "shell/helpviewer.h"
+#include "shell/makerweb.h"
+#include "shell/projectfiles.h"
+#include "shell/splash.h"
+#include "shell/updatecheck.h"
+#include "support/environment.h"
+#include "support/fileformat.h"
 #include "support/errors.h"
+#include "support/mathtools.h"
 #include "support/messages.h"
+#include "support/strlib.h"
+#include "support/version.h"
 
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QPixmap>
-#include <QScrollArea>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kCaptionPrefix = QStringLiteral(" - ");
+constexpr int kHelpMainWindow = 1010;
+constexpr int kHelpGettingStarted = 10;
+constexpr int kHelpBitmapTooLarge = 50001;
+
+/// Info-tip background of the lists and the picture's surroundings.
+QColor infoBackground()
+{
+    return QApplication::palette().color(QPalette::ToolTipBase);
+}
+
+QString editionName()
+{
+    return QStringLiteral("Vantrix");
+}
+
+QLabel *centredLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+} // namespace
 
 TVantraMainForm::TVantraMainForm(QWidget *parent) : QMainWindow(parent)
 {
-    setWindowTitle(QStringLiteral("Vantrix - No Project"));
-    m_picture = new QLabel(QStringLiteral("No project open"));
-    m_picture->setAlignment(Qt::AlignCenter);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setWidget(m_picture);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setAlignment(Qt::AlignCenter);
-    setCentralWidget(m_scroll);
-    resize(1100, 700);
+    setObjectName(QStringLiteral("VantraMainForm"));
+    createActions();
+    createMenus();
+    createToolBar();
+    createPanels();
+
+    m_fileMenuBaseCount = int(m_fileMenu->actions().size());
+    LoadRecentFiles();
+    BuildRecentFilesMenu();
+
+    if (AppSettings) {
+        QString value;
+        try {
+            if (AppSettings->GetSettings(QStringLiteral("KeepOptionsProject"), value))
+                KeepOptionsProject = StrToBool(value);
+            if (AppSettings->GetSettings(QStringLiteral("KeepOptionsLocal"), value))
+                KeepOptionsLocal = StrToBool(value);
+        } catch (const EVantrixError &error) {
+            MessageDlg(QStringLiteral("The program settings: %1").arg(error.message()), MessageKind::Error, mbOK);
+        }
+    }
+    EnsureLocalOptions();
+    try {
+        LocalOptions->Load();
+        if (KeepOptionsLocal)
+            ReadOptions(*LocalOptions);
+    } catch (const EVantrixError &error) {
+        MessageDlg(QStringLiteral("The local options: %1").arg(error.message()), MessageKind::Error, mbOK);
+    }
+
+    NewEmptyProject();
+    RefreshQuantificationTexts();
+    m_statusPanel->setText(QStringLiteral("No Diagram Loaded"));
+    m_view->hidePicture();
+    DiagramScale.SetPixelPerAbsUnit(1);
+    setCaption();
+
+    AutoSaveStatusText = [this] { return m_statusPanel->text(); };
+    SetAutoSaveStatusText = [this](const QString &text) {
+        m_statusPanel->setText(text);
+        m_statusPanel->repaint();
+    };
+
+    setWindowIcon(QIcon(VantrixPicture(64)));
+    restoreWindowState();
+    UpdateMenuStates();
+    RefreshDiagramList();
+    qApp->installEventFilter(this);
 }
 
 TVantraMainForm::~TVantraMainForm()
 {
+    qApp->removeEventFilter(this);
+    AutoSaveStatusText = nullptr;
+    SetAutoSaveStatusText = nullptr;
+    m_view->beforeGraphRebuild();
     GraphElements.reset(); // it points into the project
 }
 
-void TVantraMainForm::OpenProjectFile(const QString &fileName)
+QAction *TVantraMainForm::addAction(QMenu *menu, const QString &name, const QString &caption)
 {
-    const QFileInfo info(fileName);
+    auto *item = new QAction(caption, this);
+    item->setObjectName(name);
+    if (menu)
+        menu->addAction(item);
+    return item;
+}
+
+QAction *TVantraMainForm::action(const QString &objectName) const
+{
+    return findChild<QAction *>(objectName);
+}
+
+void TVantraMainForm::createActions()
+{
+    // Created in createMenus, where each item has its place; nothing to share beforehand.
+}
+
+void TVantraMainForm::createMenus()
+{
+    const auto hide = [](QAction *item) {
+        item->setVisible(false);
+        item->setEnabled(false); // a hidden item's short cut must not act either
+    };
+
+    m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    QMenu *file = m_fileMenu;
+    QAction *item = addAction(file, QStringLiteral("NewProject1"), QStringLiteral("&New Project"));
+    item->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    hide(item);
+    item = addAction(file, QStringLiteral("OpenProject1"), QStringLiteral("&Open Projekt"));
+    item->setShortcut(QKeySequence::Open);
+    item->setIcon(QIcon::fromTheme(QStringLiteral("document-open"), style()->standardIcon(QStyle::SP_DialogOpenButton)));
+    connect(item, &QAction::triggered, this, [this] { OpenProject1Click(nullptr); });
+    item = addAction(file, QStringLiteral("SaveProjectAs1"), QStringLiteral("Save Project &As"));
+    item->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
+    hide(item);
+    item = addAction(file, QStringLiteral("SaveProject1"), QStringLiteral("&Save Project"));
+    item->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    hide(item);
+    file->addSeparator();
+    item = addAction(file, QStringLiteral("PrintGraph1"), QStringLiteral("&Print Graph"));
+    item->setShortcut(QKeySequence::Print);
+    item->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), style()->standardIcon(QStyle::SP_FileIcon)));
+    connect(item, &QAction::triggered, this, &TVantraMainForm::printGraph);
+    file->addSeparator();
+    hide(addAction(file, QStringLiteral("RetrieveBackup1"), QStringLiteral("Retrieve Backup")));
+    hide(addAction(file, QStringLiteral("Addtemplate1"), QStringLiteral("Add template")));
+    hide(addAction(file, QStringLiteral("Update1"), QStringLiteral("Update")));
+    file->addSeparator();
+    item = addAction(file, QStringLiteral("Exit1"), QStringLiteral("&Exit"));
+    item->setShortcut(QKeySequence::Quit);
+    connect(item, &QAction::triggered, this, &QWidget::close);
+    file->addSeparator();
+
+    QMenu *project = menuBar()->addMenu(QStringLiteral("&Project"));
+    for (const auto &[name, caption] : {std::pair{u"EditProject1", u"Edit Project"},
+                                        std::pair{u"Edit1", u"Edit Current Diagram"},
+                                        std::pair{u"SeparateTrunks1", u"Separate Trunks"}})
+        hide(addAction(project, QString::fromUtf16(name), QString::fromUtf16(caption)));
+    project->menuAction()->setVisible(false);
+
+    QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
+    item = addAction(view, QStringLiteral("PreviousDiagram1"), QStringLiteral("Previous Diagram"));
+    item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+    item->setIcon(QIcon::fromTheme(QStringLiteral("go-previous"), style()->standardIcon(QStyle::SP_ArrowBack)));
+    connect(item, &QAction::triggered, this, &TVantraMainForm::showPreviousDiagram);
+    item = addAction(view, QStringLiteral("NextDiagarm1"), QStringLiteral("Next Diagram"));
+    item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+    item->setIcon(QIcon::fromTheme(QStringLiteral("go-next"), style()->standardIcon(QStyle::SP_ArrowForward)));
+    connect(item, &QAction::triggered, this, &TVantraMainForm::showNextDiagram);
+    view->addSeparator();
+    item = addAction(view, QStringLiteral("ShowDiagramsPanel1"), QStringLiteral("Show Diagrams Panel"));
+    item->setCheckable(true);
+    item->setChecked(true);
+    connect(item, &QAction::toggled, this, [this](bool on) { m_panelDiagrams->setVisible(on); });
+    item = addAction(view, QStringLiteral("Show1"), QStringLiteral("Show Bottom Panel"));
+    item->setCheckable(true);
+    item->setChecked(true);
+    connect(item, &QAction::toggled, this, [this](bool on) { m_panelBottom->setVisible(on); });
+    view->addSeparator();
+    auto *zoomGroup = new QActionGroup(this);
+    zoomGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (const auto &[name, caption, factor] :
+         {std::tuple{u"Zoom501", u"Zoom 50%", 0.5}, std::tuple{u"N1001", u"Normal size", 1.0},
+          std::tuple{u"N2001", u"Zoom 200%", 2.0}, std::tuple{u"N4001", u"400%", 4.0},
+          std::tuple{u"N8001", u"800%", 8.0}}) {
+        item = addAction(view, QString::fromUtf16(name), QString::fromUtf16(caption));
+        item->setCheckable(true);
+        item->setActionGroup(zoomGroup);
+        const double zoom = factor;
+        connect(item, &QAction::triggered, this, [this, zoom] { zoomTo(zoom); });
+    }
+    action(QStringLiteral("N1001"))->setChecked(true);
+    action(QStringLiteral("N1001"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    view->addSeparator();
+    item = addAction(view, QStringLiteral("ShowMeasuresinGraph1"), QStringLiteral("Show Measures in Graph"));
+    item->setCheckable(true);
+    connect(item, &QAction::triggered, this, [this](bool on) {
+        ShowMeasuresInGraph = on;
+        ShowDiagram(CurrentDiagram);
+    });
+    item = addAction(view, QStringLiteral("ShowProbabilitiesinGraph1"), QStringLiteral("Show Probabilities in Graph"));
+    item->setCheckable(true);
+    connect(item, &QAction::triggered, this, [this, item] {
+        toggleViewSwitch(item, ShowProbabilityInGraph, QStringLiteral("ShowProbabilityInGraph"));
+    });
+    item = addAction(view, QStringLiteral("ShowDependenciesinGraph1"), QStringLiteral("Mark Dependent Barriers"));
+    item->setCheckable(true);
+    connect(item, &QAction::triggered, this, [this, item] {
+        toggleViewSwitch(item, ShowMarkDependency, QStringLiteral("ShowMarkDependency"));
+    });
+
+    // The analysis and dialog windows are not part of this build yet; their items stay visible
+    // but disabled so the menus keep their familiar shape.
+    const auto notYet = [](QAction *item) {
+        item->setEnabled(false);
+        item->setToolTip(QStringLiteral("Not available in this version"));
+    };
+    QMenu *analysis = menuBar()->addMenu(QStringLiteral("&Analysis"));
+    hide(addAction(analysis, QStringLiteral("UpdateCalculations1"), QStringLiteral("Update Calculations")));
+    notYet(addAction(analysis, QStringLiteral("ConsequenceRisk1"), QStringLiteral("Consequence Risk")));
+    notYet(addAction(analysis, QStringLiteral("CriticalEventRisk1"), QStringLiteral("Critical Event Risk")));
+    notYet(addAction(analysis, QStringLiteral("ShowRiskMAtrix1"), QStringLiteral("Show Risk Matrix")));
+    QMenu *report = menuBar()->addMenu(QStringLiteral("&Report"));
+    notYet(addAction(report, QStringLiteral("ListSearch1"), QStringLiteral("Search && List")));
+
+    QMenu *options = menuBar()->addMenu(QStringLiteral("&Options"));
+    notYet(addAction(options, QStringLiteral("ColorsandSizes1"), QStringLiteral("&Colors and Sizes")));
+    notYet(addAction(options, QStringLiteral("UnitsQuantification"), QStringLiteral("&Units and Quantification")));
+    QMenu *terminology = options->addMenu(QStringLiteral("Terminology"));
+    terminology->menuAction()->setObjectName(QStringLiteral("CustomTerminology1"));
+    item = addAction(terminology, QStringLiteral("NativeTerminology1"), QStringLiteral("Reset Native Terminology"));
+    connect(item, &QAction::triggered, this, [this] {
+        const bool projectOpen = ProjectOptions != nullptr;
+        ResetNativeTerminology(KeepOptionsLocal, KeepOptionsProject, projectOpen, ChangesSaved);
+        RefreshQuantificationTexts();
+        RefreshAfterChange();
+    });
+    notYet(addAction(terminology, QStringLiteral("Customize1"), QStringLiteral("Customize")));
+    options->addSeparator();
+    item = addAction(options, QStringLiteral("Savechangeslocally1"), QStringLiteral("Save Options Locally"));
+    item->setCheckable(true);
+    connect(item, &QAction::triggered, this, [this](bool on) {
+        SetKeepOptionsLocal(on);
+        UpdateMenuStates();
+    });
+    item = addAction(options, QStringLiteral("SaveChangesinProject1"), QStringLiteral("Save Options in Project"));
+    item->setCheckable(true);
+    hide(item);
+    QMenu *language = options->addMenu(QStringLiteral("&Language"));
+    language->menuAction()->setObjectName(QStringLiteral("Language1"));
+    language->menuAction()->setVisible(false);
+    language->menuAction()->setEnabled(false);
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    item = addAction(help, QStringLiteral("Contents1"), QStringLiteral("Contents"));
+    item->setShortcut(QKeySequence::HelpContents);
+    item->setIcon(QIcon::fromTheme(QStringLiteral("help-contents"), style()->standardIcon(QStyle::SP_DialogHelpButton)));
+    connect(item, &QAction::triggered, this, [] { ShowHelpContents(); });
+    item = addAction(help, QStringLiteral("GettingStarted1"), QStringLiteral("Getting Started"));
+    connect(item, &QAction::triggered, this, [this] { openHelp(kHelpGettingStarted); });
+    item = addAction(help, QStringLiteral("About1"), QStringLiteral("About"));
+    item->setMenuRole(QAction::AboutRole);
+    connect(item, &QAction::triggered, this, [this] {
+        TAboutBox box(this);
+        box.exec();
+    });
+    item = addAction(help, QStringLiteral("VantraWeb1"), QStringLiteral("&Browse URL"));
+    item->setEnabled(!MakerServer().isEmpty());
+    connect(item, &QAction::triggered, this, [] { OpenMakerPage(QStringLiteral("/go.php?to=info")); });
+}
+
+void TVantraMainForm::createToolBar()
+{
+    QToolBar *bar = addToolBar(QStringLiteral("Tools"));
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setMovable(false);
+    bar->setIconSize(QSize(24, 24));
+    const auto button = [this, bar](const QString &name, const QString &hint, QAction *target) {
+        auto *tool = new QAction(target ? target->icon() : QIcon(), hint, this);
+        tool->setObjectName(name);
+        tool->setToolTip(hint);
+        if (target) {
+            connect(tool, &QAction::triggered, target, &QAction::trigger);
+        } else {
+            tool->setVisible(false);
+            tool->setEnabled(false);
+        }
+        bar->addAction(tool);
+        return tool;
+    };
+    button(QStringLiteral("ToolButton1"), QStringLiteral("New Project"), nullptr);
+    button(QStringLiteral("ToolButton2"), QStringLiteral("Open Project"), action(QStringLiteral("OpenProject1")));
+    button(QStringLiteral("ToolButton3"), QStringLiteral("Save"), nullptr);
+    bar->addSeparator();
+    button(QStringLiteral("ToolButton5"), QStringLiteral("Edit Project"), nullptr);
+    button(QStringLiteral("ToolButton8"), QStringLiteral("Edit Current Diagram"), nullptr);
+    button(QStringLiteral("ToolButton9"), QStringLiteral("Calculate probabilities of all conditions"), nullptr);
+    button(QStringLiteral("ToolButton6"), QStringLiteral("Show Previous Diagram"), action(QStringLiteral("PreviousDiagram1")));
+    button(QStringLiteral("ToolButton7"), QStringLiteral("Show Next Diagram"), action(QStringLiteral("NextDiagarm1")));
+    bar->addSeparator();
+    bar->addWidget(new QLabel(QStringLiteral("Zoom (%): ")));
+    m_zoomEdit = new QLineEdit(QStringLiteral("100"));
+    m_zoomEdit->setObjectName(QStringLiteral("Edit2"));
+    m_zoomEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,5}")), m_zoomEdit));
+    m_zoomEdit->setMaximumWidth(60);
+    m_zoomEdit->setToolTip(QStringLiteral("Zoom in percent; Enter applies it"));
+    m_zoomEdit->installEventFilter(this);
+    connect(m_zoomEdit, &QLineEdit::returnPressed, this, &TVantraMainForm::applyZoomText);
+    bar->addWidget(m_zoomEdit);
+}
+
+void TVantraMainForm::createPanels()
+{
+    m_statusPanel = new QLabel(QStringLiteral("No Barrier Diagram Loaded"));
+    m_statusPanel->setObjectName(QStringLiteral("StatusPanel0"));
+    m_statusPanel->setFixedWidth(300);
+    m_statusMessage = new QLabel;
+    statusBar()->addWidget(m_statusPanel);
+    statusBar()->addWidget(m_statusMessage, 1);
+
+    QPalette info = palette();
+    info.setColor(QPalette::Base, infoBackground());
+    info.setColor(QPalette::Window, infoBackground());
+
+    m_view = new TDiagramView;
+    m_view->setObjectName(QStringLiteral("ScrollBox1"));
+    m_view->setPalette(info);
+    connect(m_view, &TDiagramView::elementSelected, this, &TVantraMainForm::onElementSelected);
+    connect(m_view, &TDiagramView::selectionInfoCleared, this, &TVantraMainForm::ClearSelectionInfo);
+    connect(m_view, &TDiagramView::diagramEdited, this, &TVantraMainForm::onDiagramEdited);
+    connect(m_view, &TDiagramView::pictureTooLarge, this, [this] {
+        if (DiagramScale.PixelPerAbsUnit() > 0.5)
+            action(QStringLiteral("Zoom501"))->trigger();
+    });
+
+    m_panelDiagrams = new QWidget;
+    m_panelDiagrams->setObjectName(QStringLiteral("PanelDiagrams"));
+    auto *diagramsLayout = new QVBoxLayout(m_panelDiagrams);
+    diagramsLayout->setContentsMargins(0, 0, 0, 0);
+    diagramsLayout->addWidget(centredLabel(QStringLiteral("Diagrams")));
+    m_diagramList = new QListWidget;
+    m_diagramList->setObjectName(QStringLiteral("StringGridDiagrams"));
+    m_diagramList->setPalette(info);
+    m_diagramList->setSelectionMode(QAbstractItemView::NoSelection);
+    m_diagramList->setFocusPolicy(Qt::NoFocus);
+    m_diagramList->setToolTip(QStringLiteral("Diagrams in this project\nClick to show"));
+    m_diagramList->viewport()->installEventFilter(this);
+    diagramsLayout->addWidget(m_diagramList);
+
+    m_splitterTop = new QSplitter(Qt::Horizontal);
+    m_splitterTop->setObjectName(QStringLiteral("Splitter1"));
+    m_splitterTop->addWidget(m_view);
+    m_splitterTop->addWidget(m_panelDiagrams);
+    m_splitterTop->setStretchFactor(0, 1);
+    m_splitterTop->setSizes({800, 162});
+
+    auto *buttons = new QWidget;
+    buttons->setObjectName(QStringLiteral("PanelButtons"));
+    buttons->setMinimumSize(167, 150);
+    auto *buttonsLayout = new QVBoxLayout(buttons);
+    const auto makeButton = [buttonsLayout](const QString &name, const QString &caption) {
+        auto *button = new QPushButton(caption);
+        button->setObjectName(name);
+        buttonsLayout->addWidget(button);
+        return button;
+    };
+    QPushButton *copy = makeButton(QStringLiteral("BtnBMPtoClipBrd"), QStringLiteral("Graph to Clipboard"));
+    copy->setToolTip(QStringLiteral("Copy the picture, with its marks, to the clipboard"));
+    connect(copy, &QPushButton::clicked, this, &TVantraMainForm::graphToClipboard);
+    QPushButton *save = makeButton(QStringLiteral("BtnSaveBMP"), QStringLiteral("Save Graph"));
+    save->setToolTip(QStringLiteral("Save graph as image file"));
+    connect(save, &QPushButton::clicked, this, &TVantraMainForm::saveGraph);
+    QPushButton *helpButton = makeButton(QStringLiteral("BtnHelp"), QStringLiteral("&Help"));
+    helpButton->setIcon(QIcon::fromTheme(QStringLiteral("help-browser"), style()->standardIcon(QStyle::SP_DialogHelpButton)));
+    connect(helpButton, &QPushButton::clicked, this, [this] { openHelp(kHelpMainWindow); });
+    QPushButton *refresh = makeButton(QStringLiteral("Button1"), QStringLiteral("Refresh Graph"));
+    refresh->hide();
+    m_btnUpdateCondition = makeButton(QStringLiteral("BtnUpdateCondition"), QStringLiteral("Update Freq."));
+    m_btnUpdateCondition->hide();
+    m_btnDivide = makeButton(QStringLiteral("BtnDivide"), QStringLiteral("Split"));
+    m_btnDivide->hide();
+    m_btnConnect = makeButton(QStringLiteral("BtnConnect"), QStringLiteral("Merge"));
+    m_btnConnect->hide();
+    buttonsLayout->addStretch(1);
+
+    m_browser = new TElementBrowserFrame;
+    m_browser->setObjectName(QStringLiteral("TElementBrowserFrame1"));
+
+    auto *links = new QWidget;
+    links->setObjectName(QStringLiteral("PanelLinks"));
+    auto *linksLayout = new QVBoxLayout(links);
+    linksLayout->setContentsMargins(0, 0, 0, 0);
+    linksLayout->addWidget(centredLabel(QStringLiteral("Dependencies")));
+    m_dependencies = new QListWidget;
+    m_dependencies->setObjectName(QStringLiteral("ListBoxDependencies"));
+    m_dependencies->setPalette(info);
+    m_dependencies->setToolTip(QStringLiteral("Click to show dependency between barriers in diagram\n"
+                                              "Dependencies refer to shared Common Elements"));
+    m_dependencies->setFocusPolicy(Qt::NoFocus);
+    connect(m_dependencies, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        m_view->dependencyRowClicked(m_dependencies->row(item));
+    });
+    linksLayout->addWidget(m_dependencies);
+
+    m_splitterBottom = new QSplitter(Qt::Horizontal);
+    m_splitterBottom->setObjectName(QStringLiteral("SplitterMemoLinks"));
+    m_splitterBottom->addWidget(buttons);
+    m_splitterBottom->addWidget(m_browser);
+    m_splitterBottom->addWidget(links);
+    m_splitterBottom->setStretchFactor(1, 1);
+    m_splitterBottom->setSizes({168, 634, 162});
+    m_panelBottom = m_splitterBottom;
+
+    m_splitterTopBottom = new QSplitter(Qt::Vertical);
+    m_splitterTopBottom->setObjectName(QStringLiteral("SplitterTopBottom"));
+    m_splitterTopBottom->setHandleWidth(6);
+    m_splitterTopBottom->addWidget(m_splitterTop);
+    m_splitterTopBottom->addWidget(m_splitterBottom);
+    m_splitterTopBottom->setStretchFactor(0, 1);
+    m_splitterTopBottom->setSizes({540, 304});
+    setCentralWidget(m_splitterTopBottom);
+}
+
+void TVantraMainForm::restoreWindowState()
+{
+    // Design size, kept within the screen so small displays still show the whole window.
+    QSize size(964, 882);
+    QSize smallest(974, 763);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QSize room = screen->availableGeometry().size();
+        size = size.boundedTo(room);
+        smallest = smallest.boundedTo(room * 0.8);
+    }
+    setMinimumSize(smallest.boundedTo(QSize(974, 763)).boundedTo(size));
+    resize(size);
+    if (!AppSettings)
+        return;
+    QString value;
+    if (AppSettings->GetSettings(QStringLiteral("MainWindowGeometry"), value))
+        restoreGeometry(QByteArray::fromBase64(value.toLatin1()));
+    const std::pair<QString, QSplitter *> splitters[] = {
+        {QStringLiteral("MainWindowSplitTopBottom"), m_splitterTopBottom},
+        {QStringLiteral("MainWindowSplitTop"), m_splitterTop},
+        {QStringLiteral("MainWindowSplitBottom"), m_splitterBottom}};
+    for (const auto &[key, splitter] : splitters)
+        if (AppSettings->GetSettings(key, value))
+            splitter->restoreState(QByteArray::fromBase64(value.toLatin1()));
+}
+
+void TVantraMainForm::saveWindowState()
+{
+    if (!AppSettings)
+        return;
+    AppSettings->SetSettings(QStringLiteral("MainWindowGeometry"), QString::fromLatin1(saveGeometry().toBase64()));
+    AppSettings->SetSettings(QStringLiteral("MainWindowSplitTopBottom"),
+                             QString::fromLatin1(m_splitterTopBottom->saveState().toBase64()));
+    AppSettings->SetSettings(QStringLiteral("MainWindowSplitTop"), QString::fromLatin1(m_splitterTop->saveState().toBase64()));
+    AppSettings->SetSettings(QStringLiteral("MainWindowSplitBottom"),
+                             QString::fromLatin1(m_splitterBottom->saveState().toBase64()));
     try {
+        AppSettings->Save();
+    } catch (const EVantrixError &) {
+        // The window's place is a convenience; closing must not be held up by it.
+    }
+}
+
+void TVantraMainForm::closeEvent(QCloseEvent *event)
+{
+    saveWindowState();
+    if (m_splash)
+        m_splash->close();
+    event->accept();
+}
+
+void TVantraMainForm::setCaption()
+{
+    const QString name = CurrentProject.Project ? CurrentProject.Project->Name() : GlobalTexts::NoProject.toString();
+    setWindowTitle(editionName() + kCaptionPrefix + name);
+}
+
+void TVantraMainForm::showStatusMessage(const QString &text)
+{
+    m_statusMessage->setText(text);
+}
+
+QString TVantraMainForm::statusText() const
+{
+    return m_statusPanel->text();
+}
+
+QString TVantraMainForm::statusMessage() const
+{
+    return m_statusMessage->text();
+}
+
+// Diagrams.
+
+void TVantraMainForm::ShowDiagram(int index)
+{
+    m_view->beforeGraphRebuild();
+    TBarrierProject *project = CurrentProject.Project.get();
+    if (!project || index < 0 || index >= project->Count()) {
+        m_view->setDiagram(nullptr);
         GraphElements.reset();
-        m_project = OpenProjectWithOptions(fileName);
-    } catch (const EVantrixError &error) {
-        MessageDlg(error.message(), MessageKind::Error, mbOK);
+        m_view->hidePicture();
         return;
     }
-    setWindowTitle(QStringLiteral("Vantrix - ") + info.fileName());
-    if (!m_project.Loaded || m_project.Project->Count() == 0) {
-        m_picture->setText(QStringLiteral("(No Diagram)"));
-        return;
-    }
-    TBarrierDiagram *diagram = m_project.Project->GetDiagram(0);
+    TBarrierDiagram *diagram = project->GetDiagram(index);
+    m_view->setDiagram(nullptr);
     GraphElements = std::make_unique<TGraphElements>(diagram);
+    m_view->setDiagram(diagram);
+    m_statusPanel->setText(QStringLiteral("Current Diagram: ") + diagram->Name());
+    drawShownDiagram();
+    m_view->afterGraphRebuild();
+}
+
+void TVantraMainForm::drawShownDiagram()
+{
+    TBarrierDiagram *diagram = m_view->diagram();
+    if (!diagram || !GraphElements)
+        return;
     try {
         DrawDiagramPicture(*diagram, *GraphElements, DiagramScale);
+        m_view->CopyPictureToWindow();
     } catch (const EBitmapTooLarge &error) {
-        MessageDlg(error.message(), MessageKind::Warning, mbOK, 50001);
+        MessageDlg(error.message(), MessageKind::Warning, mbOK, kHelpBitmapTooLarge);
+        if (DiagramScale.PixelPerAbsUnit() > 0.5)
+            action(QStringLiteral("Zoom501"))->trigger();
+    }
+}
+
+void TVantraMainForm::UpdateMenuStates()
+{
+    const int n = CurrentProject.Project ? CurrentProject.Project->Count() : 0;
+    const int c = CurrentDiagram;
+    action(QStringLiteral("PrintGraph1"))->setEnabled(c >= 0 && c < n);
+    action(QStringLiteral("PreviousDiagram1"))->setEnabled(c > 0);
+    action(QStringLiteral("ToolButton6"))->setEnabled(c > 0);
+    action(QStringLiteral("NextDiagarm1"))->setEnabled(c < n - 1);
+    action(QStringLiteral("ToolButton7"))->setEnabled(c < n - 1);
+    action(QStringLiteral("Savechangeslocally1"))->setChecked(KeepOptionsLocal);
+    action(QStringLiteral("SaveChangesinProject1"))->setChecked(KeepOptionsProject);
+    action(QStringLiteral("ShowMeasuresinGraph1"))->setChecked(ShowMeasuresInGraph);
+    action(QStringLiteral("ShowProbabilitiesinGraph1"))->setChecked(ShowProbabilityInGraph);
+    action(QStringLiteral("ShowDependenciesinGraph1"))->setChecked(ShowMarkDependency);
+}
+
+void TVantraMainForm::RefreshDiagramList()
+{
+    const int n = CurrentProject.Project ? CurrentProject.Project->Count() : 0;
+    m_diagramList->clear();
+    if (n == 0) {
+        m_diagramList->addItem(QStringLiteral("(No Diagram)"));
         return;
     }
-    m_picture->setPixmap(QPixmap::fromImage(DiagramBitmap));
-    m_scroll->setWidgetResizable(false);
-    m_picture->adjustSize();
+    for (int r = 0; r < n; ++r) {
+        auto *item = new QListWidgetItem(CurrentProject.Project->GetDiagram(r)->Name());
+        if (r == CurrentDiagram) {
+            QFont font = item->font();
+            font.setBold(true);
+            item->setFont(font);
+            item->setForeground(QColor(0, 0, 0x80)); // navy
+        } else {
+            item->setForeground(Qt::black);
+        }
+        m_diagramList->addItem(item);
+    }
+}
+
+void TVantraMainForm::chooseDiagram(int row)
+{
+    CurrentDiagram = row;
+    ShowDiagram(CurrentDiagram);
+    ClearSelectionInfo();
+    UpdateMenuStates();
+    RefreshDiagramList();
+}
+
+void TVantraMainForm::showPreviousDiagram()
+{
+    if (CurrentDiagram <= 0)
+        return;
+    m_view->removeDragGhost();
+    chooseDiagram(CurrentDiagram - 1);
+}
+
+void TVantraMainForm::showNextDiagram()
+{
+    const int n = CurrentProject.Project ? CurrentProject.Project->Count() : 0;
+    if (CurrentDiagram >= n - 1)
+        return;
+    m_view->removeDragGhost();
+    chooseDiagram(CurrentDiagram + 1);
+}
+
+void TVantraMainForm::ClearSelectionInfo()
+{
+    m_browser->ClearInformation();
+    m_dependencies->clear();
+    m_btnUpdateCondition->setEnabled(false);
+    m_btnDivide->setEnabled(false);
+    m_btnConnect->setEnabled(false);
+}
+
+void TVantraMainForm::ListDependencies(TAbstractElement *element)
+{
+    m_dependencies->clear();
+    auto *barrier = dynamic_cast<TBarrier *>(element);
+    if (!barrier || !barrier->CommonElements)
+        return;
+    m_dependencies->addItem(QStringLiteral("Show None"));
+    m_dependencies->addItem(QStringLiteral("Show All"));
+    for (int i = 0; i < barrier->CommonElements->Count(); ++i) {
+        TCommonElement *common = barrier->CommonElements->FGetCommonElement(i);
+        if (!common)
+            continue;
+        auto *item = new QListWidgetItem(common->Name());
+        item->setForeground(ToQColor(common->Color()));
+        m_dependencies->addItem(item);
+    }
+}
+
+void TVantraMainForm::onElementSelected(TGraphElement *element)
+{
+    if (!element)
+        return;
+    if (auto *condition = dynamic_cast<TCondition *>(element->ObjectElement())) {
+        m_btnUpdateCondition->setEnabled(true);
+        switch (condition->EventOrCondition()) {
+        case eocEvent: m_btnUpdateCondition->setText(QStringLiteral("Update Freq.")); break;
+        case eocCondition: m_btnUpdateCondition->setText(QStringLiteral("Update Prob.")); break;
+        default: m_btnUpdateCondition->setText(QStringLiteral("Try Update")); break;
+        }
+    }
+    m_browser->DisplayInformation(element->ObjectElement());
+    ListDependencies(element->ObjectElement());
+}
+
+void TVantraMainForm::onDiagramEdited()
+{
+    ChangesSaved = false;
+    AutoSaveIfDue();
+    UpdateMenuStates();
+}
+
+void TVantraMainForm::RefreshAfterChange()
+{
+    ShowDiagram(CurrentDiagram);
+    UpdateMenuStates();
+    RefreshDiagramList();
+    AutoSaveIfDue();
+}
+
+void TVantraMainForm::toggleViewSwitch(QAction *item, bool &option, const QString &key)
+{
+    option = item->isChecked();
+    ShowDiagram(CurrentDiagram);
+    StoreOptionEntry(key, BoolToText(option));
+}
+
+// Opening.
+
+void TVantraMainForm::setCommandLineFile(const QString &fileName)
+{
+    m_commandLineFile = fileName;
+    m_openFromCommandLine = !fileName.isEmpty() && QFileInfo(fileName).isFile();
+}
+
+QString TVantraMainForm::askOpenFileName(const QString &folder)
+{
+    QFileDialog dialog(this, QStringLiteral("Open"), folder);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("Vantrel Project files (*.vtlx)"),
+                           QStringLiteral("All XML files (*.xml *.vtlx *.vtlt)"),
+                           QStringLiteral("Back-up files (*.bu*)"),
+                           QStringLiteral("Vantrel Template file (*.vtlt)")});
+    dialog.selectNameFilter(QStringLiteral("All XML files (*.xml *.vtlx *.vtlt)"));
+    dialog.setDefaultSuffix(QStringLiteral("xml"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void TVantraMainForm::OpenProject1Click(QAction *sender)
+{
+    m_view->beforeGraphRebuild();
+    m_view->setDiagram(nullptr);
+    m_view->hidePicture();
+    NewEmptyProject();
+    ClearSelectionInfo();
+    if (AppSettings)
+        AppSettings->GetSettings(QStringLiteral("ProjectDirectory"), ProjectDirectory);
+
+    QString fileName;
+    const int tag = sender ? sender->data().toInt() : 0;
+    if (tag >= 100) {
+        fileName = RecentFiles.value(tag - 100);
+    } else if (m_openFromCommandLine) {
+        m_openFromCommandLine = false;
+        fileName = m_commandLineFile;
+    } else {
+        fileName = askOpenFileName(ProjectDirectory);
+        if (fileName.isEmpty()) {
+            // The shown project is gone already; say so at once rather than at the next activation.
+            showEmptyProject();
+            return;
+        }
+    }
+    CurrentFileName = fileName;
+    try {
+        OpenProjectFile(fileName);
+    } catch (const EVantrixError &error) {
+        NewEmptyProject();
+        showEmptyProject();
+        ShowErrorBox(error.message());
+        return;
+    }
+    setCaption();
+    ShowDiagram(CurrentDiagram);
+    RefreshDiagramList();
+    UpdateMenuStates();
+    AddRecentFile(fileName);
+    BuildRecentFilesMenu();
+}
+
+void TVantraMainForm::showEmptyProject()
+{
+    setCaption();
+    m_statusPanel->setText(QStringLiteral("No Diagram Loaded"));
+    UpdateMenuStates();
+    RefreshDiagramList();
+}
+
+void TVantraMainForm::BuildRecentFilesMenu()
+{
+    const int count = std::min(int(RecentFiles.size()), MaxRecentFiles);
+    for (int i = 0; i < count; ++i) {
+        QList<QAction *> items = m_fileMenu->actions();
+        if (items.size() < m_fileMenuBaseCount + i + 1) {
+            auto *item = new QAction(this);
+            item->setData(100 + i);
+            connect(item, &QAction::triggered, this, [this, item] { OpenProject1Click(item); });
+            m_fileMenu->addAction(item);
+            items = m_fileMenu->actions();
+        }
+        QAction *item = items.at(m_fileMenuBaseCount + i);
+        // "&&" keeps an ampersand in a file name from becoming a mnemonic.
+        item->setText(QFileInfo(RecentFiles.at(i)).fileName().replace(QLatin1Char('&'), QStringLiteral("&&")));
+        item->setToolTip(RecentFiles.at(i));
+        item->setObjectName(QStringLiteral("RecentFile") + QString::number(i));
+    }
+}
+
+// Zoom.
+
+void TVantraMainForm::zoomTo(double factor)
+{
+    DiagramScale.SetPixelPerAbsUnit(factor);
+    const std::pair<double, const char16_t *> items[] = {
+        {0.5, u"Zoom501"}, {1, u"N1001"}, {2, u"N2001"}, {4, u"N4001"}, {8, u"N8001"}};
+    for (const auto &[value, name] : items)
+        if (value == factor)
+            action(QString::fromUtf16(name))->setChecked(true);
+    m_zoomEdit->setText(QString::number(roundToInt(factor * 100)));
+    m_zoomEdit->setModified(false);
+    showStatusMessage(QString());
+    ShowDiagram(CurrentDiagram);
+}
+
+void TVantraMainForm::applyZoomText()
+{
+    m_zoomEdit->setModified(false);
+    const QString previous = QString::number(roundToInt(DiagramScale.PixelPerAbsUnit() * 100));
+    Extended percent = 0;
+    try {
+        percent = StrToFloatLocal(m_zoomEdit->text());
+    } catch (const EVantrixError &) {
+        percent = 0;
+    }
+    // Drawing needs a positive factor and moves divide by it, so a zero keeps the old zoom.
+    if (!(percent > 0)) {
+        m_zoomEdit->setText(previous);
+        showStatusMessage(QStringLiteral("The zoom must be a number above 0; it stays at %1 %").arg(previous));
+        return;
+    }
+    showStatusMessage(QString());
+    DiagramScale.SetPixelPerAbsUnit(double(percent) / 100);
+    if (QActionGroup *group = action(QStringLiteral("N1001"))->actionGroup())
+        for (QAction *item : group->actions())
+            item->setChecked(false);
+    ShowDiagram(CurrentDiagram);
+}
+
+// Export.
+
+QString TVantraMainForm::askPictureFileName(const QString &folder, const QString &proposedName)
+{
+    QFileDialog dialog(this, QStringLiteral("Save Graph"), folder);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    dialog.setNameFilters({QStringLiteral("Portable Network Graphics (*.png)"),
+                           QStringLiteral("Portable Network Graphics: White as Transparent Color (*.tra.png)"),
+                           QStringLiteral("Bitmaps (*.bmp)")});
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    dialog.selectFile(proposedName);
+    dialog.setSizeGripEnabled(true);
+    // The ".tra.png" filter must give a ".tra.png" name even when only the base name is typed.
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &filter) {
+        dialog.setDefaultSuffix(filter.contains(QStringLiteral("*.tra.png")) ? QStringLiteral("tra.png")
+                                : filter.contains(QStringLiteral("*.bmp"))   ? QStringLiteral("bmp")
+                                                                              : QStringLiteral("png"));
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void TVantraMainForm::saveGraph()
+{
+    QString folder;
+    if (AppSettings)
+        AppSettings->GetSettings(QStringLiteral("PictureDirectory"), folder);
+    if (folder.isEmpty())
+        folder = ProjectDirectory;
+    const TBarrierDiagram *diagram = m_view->diagram();
+    const QString proposed = ProposedPictureFileName(CurrentProject.Project ? CurrentProject.Project->Name() : QString(),
+                                                     diagram ? diagram->Name() : QString());
+    const QString fileName = askPictureFileName(folder, proposed);
+    if (fileName.isEmpty())
+        return;
+    try {
+        if (!SavePicture(DiagramBitmap, fileName))
+            return;
+    } catch (const EVantrixError &error) {
+        ShowErrorBox(error.message());
+        return;
+    }
+    if (AppSettings) {
+        AppSettings->SetSettings(QStringLiteral("PictureDirectory"), QFileInfo(fileName).absolutePath());
+        AppSettings->Save();
+    }
+}
+
+void TVantraMainForm::graphToClipboard()
+{
+    if (m_view->windowPicture().isNull())
+        return;
+    QGuiApplication::clipboard()->setImage(m_view->windowPicture());
+}
+
+bool TVantraMainForm::askPrinter(QPrinter &printer)
+{
+    QPrintDialog dialog(&printer, this);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void TVantraMainForm::printGraph()
+{
+    if (CurrentDiagram < 0 || !m_view->diagram())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    if (!askPrinter(printer))
+        return;
+    printGraphTo(printer);
+}
+
+void TVantraMainForm::printGraphTo(QPrinter &printer)
+{
+    const TBarrierDiagram *diagram = m_view->diagram();
+    const QString diagramName = diagram ? diagram->Name() : QString();
+    printer.setDocName(diagramName);
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        ShowErrorBox(QStringLiteral("The printer could not be started."));
+        return;
+    }
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const double pw = page.width();
+    const double ph = page.height();
+    const double w = DiagramBitmap.width();
+    const double h = DiagramBitmap.height();
+    const QString projectName = CurrentProject.Project ? CurrentProject.Project->Name() : QString();
+    painter.drawText(QRect(40, 20, int(pw) - 80, 100), Qt::AlignLeft | Qt::AlignTop,
+                     QStringLiteral("Vantrel - ") + projectName + QStringLiteral(" - ") + diagramName);
+    if (w > 0 && h > 0 && pw > 80 && ph > 160) {
+        QRectF target;
+        if (w / (pw - 80) > h / (ph - 160))
+            target = QRectF(40, 120, pw - 80, h * (pw - 80) / w);
+        else
+            target = QRectF(40, 120, w * (ph - 160) / h, ph - 160);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, DiagramBitmap);
+    }
+    painter.end();
+}
+
+// Help.
+
+void TVantraMainForm::openHelp(int context)
+{
+    ShowHelpContext(context);
+}
+
+// Events.
+
+void TVantraMainForm::firstActivation()
+{
+    m_splash = new TSplash(this);
+    m_splash->showCentredOn(this);
+    StartUpdateCheck(this);
+}
+
+void TVantraMainForm::activated()
+{
+    if (m_activating)
+        return;
+    // A message box shown while activating re-activates the window when it closes.
+    m_activating = true;
+    if (m_firstActivation) {
+        m_firstActivation = false;
+        firstActivation();
+    }
+    if (m_openFromCommandLine)
+        OpenProject1Click(nullptr);
+    ShowDiagram(CurrentDiagram);
+    UpdateMenuStates();
+    RefreshDiagramList();
+    m_activating = false;
+}
+
+void TVantraMainForm::startUp()
+{
+    // Without a window manager (or with one that activates late) the window may never be
+    // activated; the start-up work must not wait for it.
+    if (m_firstActivation || m_openFromCommandLine)
+        activated();
+}
+
+bool TVantraMainForm::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate) {
+        activated();
+    } else if (event->type() == QEvent::WindowDeactivate) {
+        m_view->removeDragGhost();
+    }
+    return QMainWindow::event(event);
+}
+
+bool TVantraMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool arrow = key->key() == Qt::Key_Left || key->key() == Qt::Key_Right ||
+                           key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (arrow && widget && m_view && widget->window() == this && m_view->SelectedElement() &&
+            key->modifiers() == Qt::NoModifier) {
+            const bool moved = m_view->nudgeSelected(key->key());
+            // In the picture the arrows move the element only; elsewhere the control also gets them.
+            if (moved && (widget == m_view || m_view->isAncestorOf(widget)))
+                return true;
+        }
+    }
+    if (m_diagramList && watched == m_diagramList->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const int n = CurrentProject.Project ? CurrentProject.Project->Count() : 0;
+        if (n == 0)
+            return true;
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        const int row = m_diagramList->indexAt(at).row();
+        chooseDiagram(row < 0 ? 0 : row);
+        return true;
+    }
+    if (m_zoomEdit && watched == m_zoomEdit && (event->type() == QEvent::FocusOut || event->type() == QEvent::Leave)) {
+        // Only an edited value is applied, so passing the mouse over the field redraws nothing.
+        if (m_zoomEdit->isModified())
+            applyZoomText();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }

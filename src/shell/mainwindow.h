@@ -1,24 +1,129 @@
 #pragma once
 
-#include "model/projectfile.h"
-
 #include <QMainWindow>
+#include <QString>
 
+class QAction;
 class QLabel;
-class QScrollArea;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPrinter;
+class QPushButton;
+class QSplitter;
+class QToolButton;
+class QWidget;
+class TAbstractElement;
+class TDiagramView;
+class TElementBrowserFrame;
+class TGraphElement;
+class TSplash;
 
-/// The viewer's main window.
+/// The viewer's main window: menus, tool bar, the diagram picture, the diagrams panel and the
+/// bottom panel with the information frame and the dependencies list.
 class TVantraMainForm : public QMainWindow
 {
     Q_OBJECT
 public:
     explicit TVantraMainForm(QWidget *parent = nullptr);
     ~TVantraMainForm() override;
-    /// Opens the project file and shows its first diagram.
-    void OpenProjectFile(const QString &fileName);
+
+    /// Shows the diagram of that index at the current zoom; outside the project's diagrams the
+    /// picture is cleared. Does not change CurrentDiagram.
+    void ShowDiagram(int index);
+    void UpdateMenuStates();
+    void RefreshDiagramList();
+    /// Empty information page and dependencies list.
+    void ClearSelectionInfo();
+    /// "Show None", "Show All" and the element's common elements when it is a barrier.
+    void ListDependencies(TAbstractElement *element);
+    /// Redraws and refreshes after anything that may change what is drawn, then autosaves if due.
+    void RefreshAfterChange();
+
+    /// The Open command; a recent-file action (data 100 + i) opens that entry.
+    void OpenProject1Click(QAction *sender = nullptr);
+    /// The first command-line argument, opened at the next activation.
+    void setCommandLineFile(const QString &fileName);
+    /// The first activation's work, run once the window is shown even if it is never activated.
+    void startUp();
+    void BuildRecentFilesMenu();
+
+    /// A zoom menu item: 0.5, 1, 2, 4 or 8 pixels per unit.
+    void zoomTo(double factor);
+    /// Applies the zoom field's text.
+    void applyZoomText();
+    /// "Save Graph", "Graph to Clipboard", "&Print Graph".
+    void saveGraph();
+    void graphToClipboard();
+    void printGraph();
+    /// Prints the shown diagram on a printer that is set up already.
+    void printGraphTo(QPrinter &printer);
+    void showPreviousDiagram();
+    void showNextDiagram();
+
+    TDiagramView *diagramView() const { return m_view; }
+    QListWidget *diagramList() const { return m_diagramList; }
+    QListWidget *dependencyList() const { return m_dependencies; }
+    QLineEdit *zoomEdit() const { return m_zoomEdit; }
+    TElementBrowserFrame *browserFrame() const { return m_browser; }
+    /// The action of that object name ("PrintGraph1", "N2001", ...); null when none.
+    QAction *action(const QString &objectName) const;
+    /// Status panel 0 and the transient status message.
+    QString statusText() const;
+    QString statusMessage() const;
+    QPushButton *updateConditionButton() const { return m_btnUpdateCondition; }
+
+protected:
+    /// Dialog seams; tests answer them without showing a dialog. Empty means cancelled.
+    virtual QString askOpenFileName(const QString &folder);
+    virtual QString askPictureFileName(const QString &folder, const QString &proposedName);
+    virtual bool askPrinter(QPrinter &printer);
+    /// First activation only: the splash window and the update check.
+    virtual void firstActivation();
+
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
-    QScrollArea *m_scroll = nullptr;
-    QLabel *m_picture = nullptr;
-    TOpenedProject m_project;
+    void activated();
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    void createPanels();
+    void restoreWindowState();
+    void saveWindowState();
+    void drawShownDiagram();
+    void chooseDiagram(int row);
+    void onElementSelected(TGraphElement *element);
+    void onDiagramEdited();
+    void setCaption();
+    void showEmptyProject();
+    void showStatusMessage(const QString &text);
+    void toggleViewSwitch(QAction *item, bool &option, const QString &key);
+    void openHelp(int context);
+    QAction *addAction(QMenu *menu, const QString &name, const QString &caption);
+
+    TDiagramView *m_view = nullptr;
+    QListWidget *m_diagramList = nullptr;
+    QListWidget *m_dependencies = nullptr;
+    QLineEdit *m_zoomEdit = nullptr;
+    QLabel *m_statusPanel = nullptr;
+    QLabel *m_statusMessage = nullptr;
+    TElementBrowserFrame *m_browser = nullptr;
+    QWidget *m_panelDiagrams = nullptr;
+    QWidget *m_panelBottom = nullptr;
+    QSplitter *m_splitterTopBottom = nullptr;
+    QSplitter *m_splitterTop = nullptr;
+    QSplitter *m_splitterBottom = nullptr;
+    QPushButton *m_btnUpdateCondition = nullptr;
+    QPushButton *m_btnDivide = nullptr;
+    QPushButton *m_btnConnect = nullptr;
+    QMenu *m_fileMenu = nullptr;
+    int m_fileMenuBaseCount = 0;
+    QString m_commandLineFile;
+    bool m_openFromCommandLine = false;
+    bool m_firstActivation = true;
+    bool m_activating = false;
+    TSplash *m_splash = nullptr;
 };

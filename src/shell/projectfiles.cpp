@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cstdlib>
 #include <QLocale>
 
 #include <filesystem>
@@ -64,17 +66,17 @@ void ReleaseProject()
     CurrentProject.Loaded = false;
 }
 
-// At exit the graph must go before the project. The graph and the option stores are constant-
-// initialised, so they outlive every dynamically initialised object; this guard is made during
-// dynamic initialisation after CurrentProject, so it is destroyed before it.
-struct ReleaseAtExit
+// At exit the graph must go before the project. The globals involved live in several files whose
+// destruction order is unknown, so the release is registered at first use, after every static
+// object was made: such a handler runs before any of them is destroyed.
+void ReleaseAtExit()
 {
-    ~ReleaseAtExit() { ReleaseProject(); }
-};
-const bool releaseAtExitArmed = [] {
-    static ReleaseAtExit guard;
-    return true;
-}();
+    static const bool registered = [] {
+        std::atexit(ReleaseProject);
+        return true;
+    }();
+    (void)registered;
+}
 
 TMySettings &ProgramSettings()
 {
@@ -193,6 +195,7 @@ bool WriteAutoSaveCopies(TBarrierProject &project)
 
 void NewEmptyProject()
 {
+    ReleaseAtExit();
     ReleaseProject();
     CurrentProject = MakeEmptyProject();
 }
