@@ -362,10 +362,11 @@ void TVantraMainForm::createPanels()
 {
     m_statusPanel = new QLabel(QStringLiteral("No Barrier Diagram Loaded"));
     m_statusPanel->setObjectName(QStringLiteral("StatusPanel0"));
-    m_statusPanel->setFixedWidth(300);
+    m_statusPanel->setMinimumWidth(300);
     m_statusMessage = new QLabel;
     statusBar()->addWidget(m_statusPanel);
     statusBar()->addWidget(m_statusMessage, 1);
+    m_statusMessage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     QPalette info = palette();
     info.setColor(QPalette::Base, infoBackground());
@@ -401,7 +402,7 @@ void TVantraMainForm::createPanels()
     m_splitterTop->addWidget(m_view);
     m_splitterTop->addWidget(m_panelDiagrams);
     m_splitterTop->setStretchFactor(0, 1);
-    m_splitterTop->setSizes({800, 162});
+    m_splitterTop->setSizes({760, 200});
 
     auto *buttons = new QWidget;
     buttons->setObjectName(QStringLiteral("PanelButtons"));
@@ -420,7 +421,6 @@ void TVantraMainForm::createPanels()
     save->setToolTip(QStringLiteral("Save graph as image file"));
     connect(save, &QPushButton::clicked, this, &TVantraMainForm::saveGraph);
     QPushButton *helpButton = makeButton(QStringLiteral("BtnHelp"), QStringLiteral("&Help"));
-    helpButton->setIcon(QIcon::fromTheme(QStringLiteral("help-browser"), style()->standardIcon(QStyle::SP_DialogHelpButton)));
     connect(helpButton, &QPushButton::clicked, this, [this] { openHelp(kHelpMainWindow); });
     QPushButton *refresh = makeButton(QStringLiteral("Button1"), QStringLiteral("Refresh Graph"));
     refresh->hide();
@@ -604,6 +604,7 @@ void TVantraMainForm::RefreshDiagramList()
     }
     for (int r = 0; r < n; ++r) {
         auto *item = new QListWidgetItem(CurrentProject.Project->GetDiagram(r)->Name());
+        item->setToolTip(item->text());
         if (r == CurrentDiagram) {
             QFont font = item->font();
             font.setBold(true);
