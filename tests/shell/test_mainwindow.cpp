@@ -362,3 +362,42 @@ TEST_F(MainWindowTest, ClickingAndDraggingElementsInThePicture)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, RecentFileItemsOpenTheirEntry)
+{
+    const QString second = m_folder + QStringLiteral("/second.vtlx");
+    QFile::remove(second);
+    ASSERT_TRUE(QFile::copy(m_project, second));
+    open(m_project);
+    open(second);
+    EXPECT_EQ(window->windowTitle(), S("Vantrix - second.vtlx"));
+    QAction *older = window->action(S("RecentFile1"));
+    ASSERT_NE(older, nullptr);
+    EXPECT_EQ(older->text(), S("plant.vtlx"));
+    window->openAnswer = S("/must/not/be/asked");
+    older->trigger();
+    EXPECT_EQ(window->windowTitle(), S("Vantrix - plant.vtlx"));
+    EXPECT_EQ(RecentFiles.value(0), m_project);
+    EXPECT_EQ(window->action(S("RecentFile0"))->text(), S("plant.vtlx"));
+    EXPECT_EQ(window->action(S("RecentFile1"))->text(), S("second.vtlx"));
+}
+
+TEST_F(MainWindowTest, ATooLargePictureWarnsAndFallsBackToHalfSize)
+{
+    open(m_project);
+    MessageRecorder messages;
+    QLineEdit *zoom = window->zoomEdit();
+    zoom->selectAll();
+    QTest::keyClicks(zoom, S("20000"));
+    QTest::keyClick(zoom, Qt::Key_Return);
+    ASSERT_GE(messages.count(), 1);
+    EXPECT_EQ(messages.texts().at(0), S("The Bitmap is too large"));
+    EXPECT_EQ(messages.requests().at(0).helpContext, 50001);
+    EXPECT_DOUBLE_EQ(DiagramScale.PixelPerAbsUnit(), 0.5);
+    EXPECT_TRUE(window->action(S("Zoom501"))->isChecked());
+    EXPECT_EQ(zoom->text(), S("50"));
+}
+
+} // namespace
