@@ -6,6 +6,8 @@
 #include "support/messages.h"
 
 #include <QMetaObject>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -112,6 +114,12 @@ TElementBrowserFrame::TElementBrowserFrame(QWidget *parent)
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     m_page = new TInformationWebPage(m_view);
     m_view->setPage(m_page);
+    // The page asks for a plain sans-serif face the engine does not take from its head; the
+    // desktop's own face reads like the rest of the window.
+    const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    m_page->settings()->setFontFamily(QWebEngineSettings::StandardFont, general.family());
+    m_page->settings()->setFontFamily(QWebEngineSettings::SansSerifFont, general.family());
+    m_page->settings()->setFontSize(QWebEngineSettings::DefaultFontSize, QFontInfo(general).pixelSize());
     layout->addWidget(m_view);
 }
 
