@@ -75,14 +75,27 @@ char16_t asciiUpper(char16_t u)
     return (u >= u'a' && u <= u'z') ? char16_t(u - (u'a' - u'A')) : u;
 }
 
+// The readers below take the text of a QString or, for the values of the file read without
+// making a QString, its ASCII bytes; they only ever accept ASCII, so both read alike.
+char16_t at(QStringView text, qsizetype k)
+{
+    return text[k].unicode();
+}
+
+char16_t at(QLatin1StringView text, qsizetype k)
+{
+    return char16_t(static_cast<unsigned char>(text[k].toLatin1()));
+}
+
 /// ASCII name against text, only a-z folded.
-bool equalsIgnoringCase(const char *name, QStringView text)
+template<class View>
+bool equalsIgnoringCase(const char *name, View text)
 {
     const size_t length = std::strlen(name);
     if (size_t(text.size()) != length)
         return false;
     for (size_t k = 0; k < length; ++k)
-        if (asciiUpper(char16_t(static_cast<unsigned char>(name[k]))) != asciiUpper(text[qsizetype(k)].unicode()))
+        if (asciiUpper(char16_t(static_cast<unsigned char>(name[k]))) != asciiUpper(at(text, qsizetype(k))))
             return false;
     return true;
 }
@@ -93,19 +106,20 @@ bool isAsciiDigit(char16_t u)
 }
 
 /// [+|-] ASCII digits, signed 32-bit.
-bool parseDecimal(QStringView text, qint32 &value)
+template<class View>
+bool parseDecimal(View text, qint32 &value)
 {
     qsizetype k = 0;
     bool negative = false;
-    if (k < text.size() && (text[k] == u'-' || text[k] == u'+')) {
-        negative = text[k] == u'-';
+    if (k < text.size() && (at(text, k) == u'-' || at(text, k) == u'+')) {
+        negative = at(text, k) == u'-';
         ++k;
     }
     if (k >= text.size())
         return false;
     qint64 result = 0;
     for (; k < text.size(); ++k) {
-        const char16_t u = text[k].unicode();
+        const char16_t u = at(text, k);
         if (!isAsciiDigit(u))
             return false;
         result = result * 10 + (u - u'0');
@@ -145,33 +159,34 @@ bool parseHex(QStringView text, qint32 &value)
 
 /// [+|-] digits [. digits] [E [+|-] digits] with "." as separator and at least one mantissa digit;
 /// nonZero tells whether any mantissa digit is not 0 (so the value is not zero).
-bool parseUSNumber(QStringView text, bool &nonZero)
+template<class View>
+bool parseUSNumber(View text, bool &nonZero)
 {
     qsizetype k = 0;
     const qsizetype n = text.size();
     nonZero = false;
     auto digitsAt = [&](bool mantissa) {
         int count = 0;
-        while (k < n && isAsciiDigit(text[k].unicode())) {
-            if (mantissa && text[k] != u'0')
+        while (k < n && isAsciiDigit(at(text, k))) {
+            if (mantissa && at(text, k) != u'0')
                 nonZero = true;
             ++k;
             ++count;
         }
         return count;
     };
-    if (k < n && (text[k] == u'-' || text[k] == u'+'))
+    if (k < n && (at(text, k) == u'-' || at(text, k) == u'+'))
         ++k;
     int mantissa = digitsAt(true);
-    if (k < n && text[k] == u'.') {
+    if (k < n && at(text, k) == u'.') {
         ++k;
         mantissa += digitsAt(true);
     }
     if (mantissa == 0)
         return false;
-    if (k < n && (text[k] == u'e' || text[k] == u'E')) {
+    if (k < n && (at(text, k) == u'e' || at(text, k) == u'E')) {
         ++k;
-        if (k < n && (text[k] == u'-' || text[k] == u'+'))
+        if (k < n && (at(text, k) == u'-' || at(text, k) == u'+'))
             ++k;
         if (digitsAt(false) == 0)
             return false;
@@ -182,27 +197,24 @@ bool parseUSNumber(QStringView text, bool &nonZero)
 const QDate kEpoch(1899, 12, 30);
 constexpr qint64 kMsecsPerDay = 86400000;
 
-[[noreturn]] void throwInvalidDateTime(const QString &text)
-{
-    throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(text));
-}
-
 /// One to maxDigits ASCII digits at k; advances k.
-bool readNumber(QStringView text, qsizetype &k, int minDigits, int maxDigits, int &value)
+template<class View>
+bool readNumber(View text, qsizetype &k, int minDigits, int maxDigits, int &value)
 {
     int count = 0;
     value = 0;
-    while (k < text.size() && isAsciiDigit(text[k].unicode()) && count < maxDigits) {
-        value = value * 10 + (text[k].unicode() - u'0');
+    while (k < text.size() && isAsciiDigit(at(text, k)) && count < maxDigits) {
+        value = value * 10 + (at(text, k) - u'0');
         ++k;
         ++count;
     }
-    return count >= minDigits && !(k < text.size() && isAsciiDigit(text[k].unicode()));
+    return count >= minDigits && !(k < text.size() && isAsciiDigit(at(text, k)));
 }
 
-bool readChar(QStringView text, qsizetype &k, char16_t c)
+template<class View>
+bool readChar(View text, qsizetype &k, char16_t c)
 {
-    if (k < text.size() && text[k] == c) {
+    if (k < text.size() && at(text, k) == c) {
         ++k;
         return true;
     }
@@ -241,7 +253,9 @@ TColor StringToColor(const QString &text)
     throw EConvertError(QStringLiteral("'%1' is not a valid colour value").arg(text));
 }
 
-bool StrToBool(const QString &text)
+namespace {
+template<class View>
+bool strToBool(View text)
 {
     if (equalsIgnoringCase("True", text))
         return true;
@@ -251,6 +265,72 @@ bool StrToBool(const QString &text)
     if (parseUSNumber(text, nonZero))
         return nonZero;
     throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+}
+
+[[noreturn]] void throwInvalidDateTime(QStringView text)
+{
+    throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+}
+
+[[noreturn]] void throwInvalidDateTime(QLatin1StringView text)
+{
+    throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+}
+
+template<class View>
+TDateTime fileTextToDateTime(View text)
+{
+    const View view = text.trimmed();
+    qsizetype k = 0;
+    int year = 0, month = 0, day = 0;
+    if (!readNumber(view, k, 4, 4, year) || !readChar(view, k, u'-') || !readNumber(view, k, 1, 2, month)
+        || !readChar(view, k, u'-') || !readNumber(view, k, 1, 2, day))
+        throwInvalidDateTime(text);
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        throwInvalidDateTime(text);
+    qint64 msecs = 0;
+    if (k < view.size()) {
+        if (!readChar(view, k, u' '))
+            throwInvalidDateTime(text);
+        while (readChar(view, k, u' ')) {
+        }
+        int hour = 0, minute = 0, second = 0, milli = 0;
+        if (!readNumber(view, k, 1, 2, hour) || !readChar(view, k, u':') || !readNumber(view, k, 1, 2, minute))
+            throwInvalidDateTime(text);
+        if (readChar(view, k, u':')) {
+            if (!readNumber(view, k, 1, 2, second))
+                throwInvalidDateTime(text);
+            if (readChar(view, k, u'.') && !readNumber(view, k, 1, 3, milli))
+                throwInvalidDateTime(text);
+        }
+        if (k != view.size() || hour > 23 || minute > 59 || second > 59)
+            throwInvalidDateTime(text);
+        msecs = ((hour * 60 + minute) * 60 + second) * 1000 + milli;
+    }
+    const qint64 days = kEpoch.daysTo(date);
+    const double time = double(msecs) / double(kMsecsPerDay);
+    return days >= 0 ? double(days) + time : double(days) - time;
+}
+
+template<class View>
+int strToIntFile(View text)
+{
+    qint32 value = 0;
+    if (!parseDecimal(text, value))
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return value;
+}
+} // namespace
+
+bool StrToBool(const QString &text)
+{
+    return strToBool(QStringView(text));
+}
+
+bool StrToBool(QLatin1StringView text)
+{
+    return strToBool(text);
 }
 
 QString DateTimeToFileText(TDateTime value)
@@ -314,45 +394,22 @@ QString DateTimeToFileText(TDateTime value)
 
 TDateTime FileTextToDateTime(const QString &text)
 {
-    const QStringView view = QStringView(text).trimmed();
-    qsizetype k = 0;
-    int year = 0, month = 0, day = 0;
-    if (!readNumber(view, k, 4, 4, year) || !readChar(view, k, u'-') || !readNumber(view, k, 1, 2, month)
-        || !readChar(view, k, u'-') || !readNumber(view, k, 1, 2, day))
-        throwInvalidDateTime(text);
-    const QDate date(year, month, day);
-    if (!date.isValid())
-        throwInvalidDateTime(text);
-    qint64 msecs = 0;
-    if (k < view.size()) {
-        if (!readChar(view, k, u' '))
-            throwInvalidDateTime(text);
-        while (readChar(view, k, u' ')) {
-        }
-        int hour = 0, minute = 0, second = 0, milli = 0;
-        if (!readNumber(view, k, 1, 2, hour) || !readChar(view, k, u':') || !readNumber(view, k, 1, 2, minute))
-            throwInvalidDateTime(text);
-        if (readChar(view, k, u':')) {
-            if (!readNumber(view, k, 1, 2, second))
-                throwInvalidDateTime(text);
-            if (readChar(view, k, u'.') && !readNumber(view, k, 1, 3, milli))
-                throwInvalidDateTime(text);
-        }
-        if (k != view.size() || hour > 23 || minute > 59 || second > 59)
-            throwInvalidDateTime(text);
-        msecs = ((hour * 60 + minute) * 60 + second) * 1000 + milli;
-    }
-    const qint64 days = kEpoch.daysTo(date);
-    const double time = double(msecs) / double(kMsecsPerDay);
-    return days >= 0 ? double(days) + time : double(days) - time;
+    return fileTextToDateTime(QStringView(text));
+}
+
+TDateTime FileTextToDateTime(QLatin1StringView text)
+{
+    return fileTextToDateTime(text);
 }
 
 int StrToIntFile(const QString &text)
 {
-    qint32 value = 0;
-    if (!parseDecimal(text, value))
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    return value;
+    return strToIntFile(QStringView(text));
+}
+
+int StrToIntFile(QLatin1StringView text)
+{
+    return strToIntFile(text);
 }
 
 QString EnumToText(std::span<const char *const> memberNames, int ordinal, int prefixLength)

@@ -23,6 +23,8 @@ bool IdentToColor(const QString &ident, TColor &color);
 /// "True"/"False" in any letter case, or a number with "." as separator (0 false, anything else
 /// true); anything else throws EConvertError "'<text>' is not a valid boolean value".
 bool StrToBool(const QString &text);
+/// The same for ASCII text: values of the file read from its bytes without making a QString.
+bool StrToBool(QLatin1StringView text);
 
 /// "yyyy-MM-dd HH:mm:ss", the time left out at exactly midnight (milliseconds are not written).
 /// Computed from the day count alone, so no time zone rule can shift it. A NaN or infinite value
@@ -32,10 +34,14 @@ QString DateTimeToFileText(TDateTime value);
 /// after one or more blanks; blanks around the text are ignored. Anything else, or a date or time
 /// that does not exist, throws EConvertError "'<text>' is not a valid date and time".
 TDateTime FileTextToDateTime(const QString &text);
+/// The same for ASCII text.
+TDateTime FileTextToDateTime(QLatin1StringView text);
 
 /// A plain decimal signed 32-bit integer with an optional sign; anything else throws
 /// EConvertError "'<text>' is not a valid integer value".
 int StrToIntFile(const QString &text);
+/// The same for ASCII text.
+int StrToIntFile(QLatin1StringView text);
 
 /// The enumeration member's name without its prefix of prefixLength characters; empty for an
 /// ordinal outside the list.

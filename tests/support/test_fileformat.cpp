@@ -190,6 +190,38 @@ TEST(FileFormat, StrToIntFile)
     }
 }
 
+// Values of the file are read from their ASCII bytes when they can be: every reader must give the
+// same value, or throw the same message, as from the QString.
+TEST(FileFormat, ASCIIReadersAgreeWithTheTextReaders)
+{
+    const char *texts[] = {
+        "", " ", "\t", "0", "42", "-17", "+5", "007", "-", "+", "1.5", "1e3", "1E-3", ".5", "-.5", "5.",
+        "2147483647", "-2147483648", "2147483648", "-2147483649", "99999999999999999999", " 1", "1 ",
+        "$10", "0x10", "abc", "True", "tRuE", "FALSE", "Truee", "T", "1,5", "1e", ".", "0E5", "-0",
+        "2024-03-05", "2024-3-5", "2024-03-05 7:08", "2024-03-05 14:07:09.250", " 2024-03-05 ",
+        "\t2024-03-05\r\n", "2024-03-05  14:07:09", "2024-02-30", "2024-03-05T14:07:09",
+        "2024-03-05 24:00:00", "2024-03-05 14:07:", "20240-03-05", "0000-01-01",
+    };
+    // The value as text, or the message of the error.
+    const auto outcome = [](auto call) {
+        try {
+            return QString::number(double(call()), 'g', 17);
+        } catch (const EConvertError &error) {
+            return S("error: ") + error.message();
+        }
+    };
+    for (const char *text : texts) {
+        const QString asText = S(text);
+        const QLatin1StringView asBytes(text);
+        EXPECT_EQ(outcome([&] { return StrToIntFile(asBytes); }), outcome([&] { return StrToIntFile(asText); }))
+            << text;
+        EXPECT_EQ(outcome([&] { return StrToBool(asBytes); }), outcome([&] { return StrToBool(asText); })) << text;
+        EXPECT_EQ(outcome([&] { return FileTextToDateTime(asBytes); }),
+                  outcome([&] { return FileTextToDateTime(asText); }))
+            << text;
+    }
+}
+
 TEST(FileFormat, EnumerationNames)
 {
     static const char *const kDirection[] = {"dirUp", "dirDown", "dirRight", "DirLeft", "DirIndif"};
