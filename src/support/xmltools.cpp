@@ -77,49 +77,86 @@ QString topLevelProblem(const pugi::xml_document &document)
     return elements == 0 ? QStringLiteral("no root element") : QString();
 }
 
-/// The first element that has two attributes of the same name (the parser accepts them), or none.
-pugi::xml_node elementWithDuplicateAttribute(const pugi::xml_document &document, const char *&name)
+/// True when two attributes of node share a name (the parser accepts them); name is then set.
+bool hasDuplicateAttribute(pugi::xml_node node, const char *&name)
 {
-    // Depth-first without recursion, so that a deeply nested file cannot exhaust the stack.
-    pugi::xml_node node = document.first_child();
-    while (node) {
-        if (node.type() == pugi::node_element && node.first_attribute()) {
-            // The names are fetched once: the pairs are then compared without library calls.
-            const char *names[16];
-            int count = 0;
-            pugi::xml_attribute rest = node.first_attribute();
-            for (; rest && count < 16; rest = rest.next_attribute())
-                names[count++] = rest.name();
-            if (!rest) {
-                for (int i = 0; i < count; ++i) {
-                    for (int j = i + 1; j < count; ++j) {
-                        if (names[i][0] == names[j][0] && std::strcmp(names[i], names[j]) == 0) {
-                            name = names[i];
-                            return node;
-                        }
-                    }
-                }
-            } else {
-                std::unordered_set<std::string_view> seen;
-                for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-                    if (!seen.insert(std::string_view(a.name())).second) {
-                        name = a.name();
-                        return node;
-                    }
+    // The names are fetched once: the pairs are then compared without library calls.
+    const char *names[16];
+    int count = 0;
+    pugi::xml_attribute rest = node.first_attribute();
+    for (; rest && count < 16; rest = rest.next_attribute())
+        names[count++] = rest.name();
+    if (!rest) {
+        for (int i = 0; i < count; ++i) {
+            for (int j = i + 1; j < count; ++j) {
+                if (names[i][0] == names[j][0] && std::strcmp(names[i], names[j]) == 0) {
+                    name = names[i];
+                    return true;
                 }
             }
         }
-        if (node.first_child()) {
-            node = node.first_child();
-            continue;
-        }
-        while (node && !node.next_sibling())
-            node = node.parent();
-        if (node)
-            node = node.next_sibling();
+        return false;
     }
-    return {};
+    std::unordered_set<std::string_view> seen;
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        if (!seen.insert(std::string_view(a.name())).second) {
+            name = a.name();
+            return true;
+        }
+    }
+    return false;
 }
+
+/// True when the start tag of an element at offset (of its name) in the UTF-8 text ends in ">"
+/// rather than "/>".
+bool startTagIsOpen(const char *text, qsizetype size, ptrdiff_t offset)
+{
+    if (offset < 0 || offset >= size)
+        return false;
+    qsizetype i = qsizetype(offset);
+    char quote = 0;
+    for (; i < size; ++i) {
+        const char c = text[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            break;
+        }
+    }
+    return i < size && i > 0 && text[i - 1] != '/';
+}
+
+/// One walk over the parsed tree for what the parser leaves to us: stops at the first element that
+/// has an attribute twice. When text is given (the UTF-8 input), an element written "<a></a>"
+/// gets an empty text child, since it parses like "<a/>" and saving would otherwise change its form.
+/// The library's own traversal: it follows the links without a call per step, and needs no
+/// recursion for deep files.
+struct ElementChecker : pugi::xml_tree_walker
+{
+    const char *text = nullptr;
+    qsizetype size = 0;
+    pugi::xml_node duplicateIn;
+    const char *duplicate = nullptr;
+
+    bool for_each(pugi::xml_node &node) override
+    {
+        if (node.type() != pugi::node_element)
+            return true;
+        if (const pugi::xml_attribute first = node.first_attribute(); first && first.next_attribute()) {
+            if (hasDuplicateAttribute(node, duplicate)) {
+                duplicateIn = node;
+                return false;
+            }
+        }
+        // The new text child is visited next and passed over like any text.
+        if (text && !node.first_child() && startTagIsOpen(text, size, node.offset_debug()))
+            node.append_child(pugi::node_pcdata);
+        return true;
+    }
+};
 
 bool isValidUtf8(const char *text)
 {
@@ -204,45 +241,6 @@ QString normaliseLineEnds(QString text)
 }
 } // namespace
 
-// An element written "<a></a>" and one written "<a/>" parse alike; the first gets an empty text
-// child so that saving writes it back in its own form. Offsets are those of the UTF-8 input.
-void keepExplicitEmptyElements(pugi::xml_document &document, const QByteArray &text)
-{
-    const char *begin = text.constData();
-    const qsizetype size = text.size();
-    // Depth-first by the tree's own links: no list of all nodes, and no recursion for deep files.
-    pugi::xml_node node = document.first_child();
-    while (node) {
-        if (const pugi::xml_node child = node.first_child()) {
-            node = child;
-            continue;
-        }
-        const ptrdiff_t offset = node.type() == pugi::node_element ? node.offset_debug() : -1;
-        if (offset >= 0 && offset < size) {
-            qsizetype i = qsizetype(offset);
-            char quote = 0;
-            for (; i < size; ++i) {
-                const char c = begin[i];
-                if (quote) {
-                    if (c == quote)
-                        quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    break;
-                }
-            }
-            // The new text child is not visited: the walk moves on past this element.
-            if (i < size && i > 0 && begin[i - 1] != '/')
-                node.append_child(pugi::node_pcdata);
-        }
-        while (node && !node.next_sibling())
-            node = node.parent();
-        if (node)
-            node = node.next_sibling();
-    }
-}
-
 // ---------------------------------------------------------------------------------------------
 // TXMLDocument
 
@@ -273,15 +271,18 @@ void TXMLDocument::LoadFromText(const QByteArray &text, const QString &sourceNam
     const QString problem = topLevelProblem(parsed);
     if (!problem.isEmpty())
         throw EFileError(QStringLiteral("Cannot read %1 as XML: %2").arg(sourceLabel(sourceName), problem));
-    const char *duplicate = nullptr;
-    if (const pugi::xml_node element = elementWithDuplicateAttribute(parsed, duplicate)) {
+    ElementChecker checker;
+    if (result.encoding == pugi::encoding_utf8) {
+        checker.text = text.constData();
+        checker.size = text.size();
+    }
+    parsed.traverse(checker);
+    if (const pugi::xml_node element = checker.duplicateIn) {
         throw EFileError(QStringLiteral("Cannot read %1 as XML: the attribute \"%2\" appears twice in \"%3\" at %4")
-                             .arg(sourceLabel(sourceName), QString::fromUtf8(duplicate), QString::fromUtf8(element.name()),
+                             .arg(sourceLabel(sourceName), QString::fromUtf8(checker.duplicate), QString::fromUtf8(element.name()),
                                   positionText(text, qsizetype(element.offset_debug()),
                                                result.encoding == pugi::encoding_utf8)));
     }
-    if (result.encoding == pugi::encoding_utf8)
-        keepExplicitEmptyElements(parsed, text);
     // The tree is UTF-8 now and is saved as such, so a declaration naming another encoding says so too.
     if (result.encoding != pugi::encoding_utf8) {
         for (pugi::xml_node child = parsed.first_child(); child; child = child.next_sibling()) {
@@ -402,6 +403,17 @@ void SetAttribute(TXMLNode node, const char *name, const QString &value)
 
 QString NodeText(TXMLNode node)
 {
+    // Nearly always one text child of ASCII without a CR: converted straight from the document.
+    const pugi::xml_node first = node.first_child();
+    if (first && first.type() == pugi::node_pcdata && !first.next_sibling()) {
+        const char *value = first.value();
+        size_t length = 0;
+        unsigned char high = 0;
+        for (; value[length]; ++length)
+            high |= static_cast<unsigned char>(value[length]) | (value[length] == '\r' ? 0x80 : 0);
+        if (high < 0x80 && length > 0)
+            return QString::fromLatin1(value, qsizetype(length));
+    }
     QByteArray text;
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
@@ -428,10 +440,12 @@ TXMLNode AddChild(TXMLNode node, const char *tag)
 
 TXMLNode FindNode(TXMLNode node, const char *name)
 {
-    for (pugi::xml_node child = firstElement(node); child; child = nextElement(child))
-        if (std::strcmp(child.name(), name) == 0)
-            return child;
-    return {};
+    // The library's own search walks the siblings without a call per node; it also finds
+    // processing instructions of that name, which are passed over here.
+    pugi::xml_node child = node.child(name);
+    while (child && !isElement(child))
+        child = child.next_sibling(name);
+    return child;
 }
 
 int ChildCount(TXMLNode node)
@@ -550,12 +564,34 @@ QString ReadAttributeText(TXMLNode node, const char *attribute)
     const pugi::xml_attribute found = node.attribute(attribute);
     if (!found)
         return QString();
-    if (!isValidUtf8(found.value())) {
+    // Nearly every value of a project is ASCII: one pass finds the length and whether any byte
+    // needs decoding at all.
+    const char *value = found.value();
+    size_t length = 0;
+    unsigned char high = 0;
+    for (; value[length]; ++length)
+        high |= static_cast<unsigned char>(value[length]);
+    if (high < 0x80)
+        return QString::fromLatin1(value, qsizetype(length));
+    if (!isValidUtf8(value)) {
         ShowMessage(QStringLiteral("Problem converting ") + QString::fromLatin1(attribute)
                     + QStringLiteral(" from Node ") + NodeName(node));
         return QString();
     }
-    return fromUtf8(found.value());
+    return QString::fromUtf8(value, qsizetype(length));
+}
+
+bool AsciiAttributeValue(TXMLNode node, const char *attribute, QLatin1StringView &value)
+{
+    const char *text = node.attribute(attribute).value(); // "" for a missing one
+    size_t length = 0;
+    unsigned char high = 0;
+    for (; text[length]; ++length)
+        high |= static_cast<unsigned char>(text[length]);
+    if (high >= 0x80)
+        return false;
+    value = QLatin1StringView(text, qsizetype(length));
+    return true;
 }
 
 bool SwapNamedChildren(TXMLNode node, const char *tag, const char *attribute, const QString &firstValue,

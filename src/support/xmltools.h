@@ -115,6 +115,21 @@ TXMLNode FindOrAddNamedChild(TXMLNode node, const char *tag, const QString &name
 /// The attribute's value; empty when missing. A value that is not valid UTF-8 shows the plain
 /// message "Problem converting <attribute> from Node <node name>" and reads as empty.
 QString ReadAttributeText(TXMLNode node, const char *attribute);
+/// The attribute's value when it is ASCII, as nearly every number, flag and date of a project is,
+/// straight from the document (valid while the attribute is unchanged); a missing attribute reads
+/// as empty. False for any other value.
+bool AsciiAttributeValue(TXMLNode node, const char *attribute, QLatin1StringView &value);
+/// Hands the attribute's value to read, a reader of the file formats that takes both QString and
+/// QLatin1StringView: as ASCII when AsciiAttributeValue can, else as ReadAttributeText gives it.
+/// Saves making a QString of every number.
+template<class Read>
+auto ReadAttributeValue(TXMLNode node, const char *attribute, Read &&read)
+{
+    QLatin1StringView ascii;
+    if (AsciiAttributeValue(node, attribute, ascii))
+        return read(ascii);
+    return read(ReadAttributeText(node, attribute));
+}
 /// Exchanges the places of two children found by attribute (FindChildByAttribute); false when
 /// either is missing or both values find the same child. Whitespace between them stays in place.
 bool SwapNamedChildren(TXMLNode node, const char *tag, const char *attribute,

@@ -114,6 +114,9 @@ TEST(XMLDocument, NormalisesOnlyWhatTheTreeCannotHold)
         {"\n\n<r/>\n\n", "\n\n<r/>\n\n"},
         {"<r>  </r>", "<r>  </r>"},
         {"<r><![CDATA[]]></r>", "<r><![CDATA[]]></r>"},
+        // Both forms side by side, nested, after siblings and with ">" inside a value.
+        {"<r><a><b></b><c/></a>\n\t<d x='>' y=\"/\"></d><e><f/><g></g></e><h></h></r>",
+         "<r><a><b></b><c/></a>\n\t<d x=\">\" y=\"/\"></d><e><f/><g></g></e><h></h></r>"},
     };
     for (const auto &[input, output] : rows) {
         TXMLDocument document;
@@ -174,6 +177,13 @@ TEST(XMLDocument, MalformedTextThrowsFileErrorsNamingTheProblem)
         {"<a>\n<b x=\"1></b>\n</a>", "line"},
         {"<a x=\"1\" x=\"2\"/>", "line 1"},
         {"<a>\n  <b y=\"1\" y=\"1\"/></a>", "the attribute \"y\" appears twice in \"b\" at line 2"},
+        // The first offender in document order, deep in the tree and past "<x></x>" elements.
+        {"<a><b></b><c p=\"1\" q=\"2\"><d></d>\n<e q=\"1\" p=\"2\" q=\"3\"/></c><f r=\"1\" r=\"2\"/></a>",
+         "the attribute \"q\" appears twice in \"e\" at line 2"},
+        // More attributes than are compared pairwise.
+        {"<a a1=\"\" a2=\"\" a3=\"\" a4=\"\" a5=\"\" a6=\"\" a7=\"\" a8=\"\" a9=\"\" b1=\"\" b2=\"\" b3=\"\" "
+         "b4=\"\" b5=\"\" b6=\"\" b7=\"\" b8=\"\" a9=\"\"/>",
+         "the attribute \"a9\" appears twice in \"a\""},
         {"<a b=c/>", "line 1"},
         {"<a>&bogus</a>", ""},
         {"\xFF\xFE<\x00", ""},
@@ -342,6 +352,15 @@ TEST(XMLNodes, AttributeThatIsNotUTF8ReadsEmptyWithAMessage)
     EXPECT_EQ(recorder.requests().front().kind, MessageKind::Plain);
     EXPECT_EQ(ReadAttributeText(item, "Good"), S("fine"));
     EXPECT_EQ(recorder.count(), 1);
+    // The readers of numbers are given what ReadAttributeText gives, with its message.
+    const auto given = [&](const char *attribute) {
+        return ReadAttributeValue(item, attribute, [](const auto &text) { return QString(text); });
+    };
+    EXPECT_EQ(given("Name"), QString());
+    EXPECT_EQ(recorder.count(), 2);
+    EXPECT_EQ(given("Good"), S("fine"));
+    EXPECT_EQ(given("Missing"), QString());
+    EXPECT_EQ(recorder.count(), 2);
     // The bytes survive a save untouched.
     EXPECT_EQ(document.SaveToText(), ReadWholeFile(xmlFixture("invalid-utf8-attribute.xml")));
 }
@@ -355,6 +374,11 @@ TEST(XMLNodes, NodeTextJoinsTextAndCDATA)
     EXPECT_EQ(NodeText(FindNode(root, "b")), QString());
     EXPECT_EQ(NodeText(FindNode(root, "c")), S("x\ny\nz"));
     EXPECT_EQ(NodeText(FindNode(root, "d")), S("<&"));
+    TXMLDocument single;
+    load(single, "<r><e>caf\xC3\xA9</e><f>x\ry</f><g></g></r>");
+    EXPECT_EQ(NodeText(FindNode(single.DocumentElement(), "e")), S("caf\xC3\xA9"));
+    EXPECT_EQ(NodeText(FindNode(single.DocumentElement(), "f")), S("x\ny"));
+    EXPECT_EQ(NodeText(FindNode(single.DocumentElement(), "g")), QString());
 
     SetNodeText(FindNode(root, "a"), S("new & <text>"));
     SetNodeText(FindNode(root, "b"), S("\xE2\x9C\x93"));
