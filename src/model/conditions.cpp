@@ -52,7 +52,9 @@ void TCondition::ReadXML(TXMLNode node, TBarrierProject *project)
         return;
     ReadCommonXML(node);
     FExpectedFreq = StrToFloatUS(ReadAttributeText(node, "ExpectedFreq"));
-    FVisible = HasAttribute(node, "Visible") ? StrToBool(ReadAttributeText(node, "Visible")) : true;
+    FVisible = HasAttribute(node, "Visible")
+                   ? ReadAttributeValue(node, "Visible", [](const auto &text) { return StrToBool(text); })
+                   : true;
     if (HasAttribute(node, "EventOrCondition")) {
         FEventOrCondition = EventOrConditionType(
             readEnumAttribute(node, "EventOrCondition", EventOrConditionTypeNames, 3, eocUndetermined));

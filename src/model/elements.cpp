@@ -15,20 +15,29 @@
 
 namespace {
 
-/// A required integer attribute; missing or unreadable abandons the reading.
-int readRequiredInt(TXMLNode node, const char *attribute)
+/// An integer attribute, or fallback when it is missing; unreadable abandons the reading.
+int readInt(TXMLNode node, const char *attribute, const int *fallback)
 {
     // Made only on failure: every position of a project passes here.
     const auto where = [&] {
         return QStringLiteral("attribute \"%1\" of \"%2\"").arg(QString::fromUtf8(attribute), NodeName(node));
     };
-    if (!HasAttribute(node, attribute))
+    if (!HasAttribute(node, attribute)) {
+        if (fallback)
+            return *fallback;
         throw EConvertError(QStringLiteral("The %1 is missing").arg(where()));
+    }
     try {
-        return StrToIntFile(ReadAttributeText(node, attribute));
+        return ReadAttributeValue(node, attribute, [](const auto &text) { return StrToIntFile(text); });
     } catch (const EConvertError &error) {
         throw EConvertError(QStringLiteral("%1 (%2)").arg(error.message(), where()));
     }
+}
+
+/// A required integer attribute; missing or unreadable abandons the reading.
+int readRequiredInt(TXMLNode node, const char *attribute)
+{
+    return readInt(node, attribute, nullptr);
 }
 
 void setIntAttribute(TXMLNode node, const char *attribute, int value)
@@ -54,6 +63,29 @@ bool localNameIs(const char *name, const char *tag)
 char16_t asciiUpper(char16_t c)
 {
     return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c;
+}
+
+/// A quick hash of the UTF-16 text, eight bytes a step, seeded per process like QHash so that a
+/// file cannot be made of names that all collide.
+size_t nameHash(const QString &text)
+{
+    static const quint64 seed = quint64(QHashSeed::globalSeed()) ^ 0x9E3779B97F4A7C15ull;
+    const QChar *p = text.constData();
+    qsizetype n = text.size();
+    quint64 h = seed ^ (quint64(n) * 0xC2B2AE3D27D4EB4Full);
+    for (; n >= 4; n -= 4, p += 4) {
+        quint64 word;
+        std::memcpy(&word, p, sizeof word);
+        h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    quint64 tail = 0;
+    std::memcpy(&tail, p, size_t(n) * sizeof(QChar));
+    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+    return size_t(h);
 }
 
 bool equalsAsciiFolded(const QString &a, const QString &b)
@@ -129,8 +161,8 @@ void TAbsPosition::ReadXML(TXMLNode node)
     XNode = node;
     const int x = readRequiredInt(node, "X");
     const int y = readRequiredInt(node, "Y");
-    const int xm = HasAttribute(node, "XM") ? readRequiredInt(node, "XM") : x;
-    const int ym = HasAttribute(node, "YM") ? readRequiredInt(node, "YM") : y;
+    const int xm = readInt(node, "XM", &x);
+    const int ym = readInt(node, "YM", &y);
     FPosNo = QPoint(x, y);
     FPosMe = QPoint(xm, ym);
 }
@@ -234,7 +266,7 @@ void TAbstractElement::ReadCommonXML(TXMLNode node)
     if (const TXMLNode description = FindNode(node, "Description"))
         PDescription = NodeText(description);
     if (const TXMLNode stamp = FindNode(node, "TimeStamp"))
-        FTimeStamp.SetTS(FileTextToDateTime(ReadAttributeText(stamp, "TS")));
+        FTimeStamp.SetTS(ReadAttributeValue(stamp, "TS", [](const auto &text) { return FileTextToDateTime(text); }));
     else
         FTimeStamp.SetTS(TTimeStamp::DefaultTS);
 }
@@ -269,14 +301,8 @@ TAbstractElement *TAbstractElements::AddElement(std::unique_ptr<TAbstractElement
     added->m_owner = this;
     added->m_index = Count();
     PList.push_back(std::move(element));
-    if (m_nameIndexValid) {
-        // Appended last, so it never displaces an earlier first match.
-        auto it = m_nameIndex.find(added->PName);
-        if (it == m_nameIndex.end())
-            m_nameIndex.insert(added->PName, NameEntry{added->m_index, 1});
-        else
-            ++it->count;
-    }
+    if (m_nameIndexValid)
+        indexName(added->m_index, added->PName);
     return added;
 }
 
@@ -291,7 +317,9 @@ int TAbstractElements::GetIndex(const QString &name) const
 {
     if (!m_nameIndexValid)
         rebuildNameIndex();
-    const auto it = m_nameIndex.constFind(name);
+    if (name.isEmpty())
+        return m_unnamed.empty() ? -1 : m_unnamed.front();
+    const auto it = m_nameIndex.constFind(NameKey(name));
     return it == m_nameIndex.constEnd() ? -1 : it->first;
 }
 
@@ -342,6 +370,7 @@ void TAbstractElements::Clear()
         element->m_owner = nullptr;
     PList.clear();
     m_nameIndex.clear();
+    m_unnamed.clear();
     m_nameIndexValid = true;
 }
 
@@ -414,28 +443,8 @@ void TAbstractElements::elementRenamed(const TAbstractElement *element, const QS
 {
     if (!m_nameIndexValid)
         return;
-    const int index = element->m_index;
-    auto old = m_nameIndex.find(oldName);
-    if (old == m_nameIndex.end()) {
-        m_nameIndexValid = false;
-        return;
-    }
-    if (old->count == 1) {
-        m_nameIndex.erase(old);
-    } else if (old->first == index) {
-        // The next holder of the old name is unknown without a scan.
-        m_nameIndexValid = false;
-        return;
-    } else {
-        --old->count;
-    }
-    auto renamed = m_nameIndex.find(element->PName);
-    if (renamed == m_nameIndex.end()) {
-        m_nameIndex.insert(element->PName, NameEntry{index, 1});
-    } else {
-        ++renamed->count;
-        renamed->first = std::min(renamed->first, index);
-    }
+    unindexName(element->m_index, oldName);
+    indexName(element->m_index, element->PName);
 }
 
 void TAbstractElements::renumber(int from, int to)
@@ -447,15 +456,69 @@ void TAbstractElements::renumber(int from, int to)
 void TAbstractElements::rebuildNameIndex() const
 {
     m_nameIndex.clear();
+    m_unnamed.clear();
     m_nameIndex.reserve(Count());
-    for (int i = 0; i < Count(); ++i) {
-        auto it = m_nameIndex.find(PList[size_t(i)]->PName);
-        if (it == m_nameIndex.end())
-            m_nameIndex.insert(PList[size_t(i)]->PName, NameEntry{i, 1});
-        else
-            ++it->count;
-    }
     m_nameIndexValid = true;
+    for (int i = 0; i < Count(); ++i)
+        indexName(i, PList[size_t(i)]->PName);
+}
+
+TAbstractElements::NameKey::NameKey(const QString &text) : name(text), hash(nameHash(text)) {}
+
+void TAbstractElements::indexName(int index, const QString &name) const
+{
+    if (name.isEmpty()) {
+        // Elements are appended and named in turn, so the new position is nearly always the last.
+        if (m_unnamed.empty() || m_unnamed.back() < index)
+            m_unnamed.push_back(index);
+        else
+            m_unnamed.insert(std::lower_bound(m_unnamed.begin(), m_unnamed.end(), index), index);
+        return;
+    }
+    NameKey key(name);
+    const auto it = m_nameIndex.find(key);
+    if (it == m_nameIndex.end()) {
+        m_nameIndex.insert(std::move(key), NameEntry{index, 1});
+    } else {
+        ++it->count;
+        it->first = std::min(it->first, index);
+    }
+}
+
+void TAbstractElements::unindexName(int index, const QString &name) const
+{
+    if (name.isEmpty()) {
+        if (!m_unnamed.empty() && m_unnamed.back() == index) {
+            m_unnamed.pop_back();
+            return;
+        }
+        const auto it = std::lower_bound(m_unnamed.begin(), m_unnamed.end(), index);
+        if (it != m_unnamed.end() && *it == index)
+            m_unnamed.erase(it);
+        else
+            m_nameIndexValid = false;
+        return;
+    }
+    const auto it = m_nameIndex.find(NameKey(name));
+    if (it == m_nameIndex.end()) {
+        m_nameIndexValid = false;
+        return;
+    }
+    if (it->count == 1) {
+        m_nameIndex.erase(it);
+        return;
+    }
+    --it->count;
+    if (it->first != index)
+        return;
+    // The first holder leaves: the next one is found by a scan, never by rebuilding the index.
+    for (int i = index + 1; i < Count(); ++i) {
+        if (PList[size_t(i)]->PName == name) {
+            it->first = i;
+            return;
+        }
+    }
+    m_nameIndexValid = false;
 }
 
 // ---- TAbstractElementsList

@@ -215,18 +215,32 @@ private:
         int first;
         int count;
     };
+    // The key carries its hash: the table then compares hashes before texts, and QString's own
+    // hash, much slower, is never computed.
+    struct NameKey
+    {
+        explicit NameKey(const QString &text);
+        QString name;
+        size_t hash;
+        bool operator==(const NameKey &other) const { return hash == other.hash && name == other.name; }
+        friend size_t qHash(const NameKey &key, size_t seed) noexcept { return key.hash ^ seed; }
+    };
 
     void elementRenamed(const TAbstractElement *element, const QString &oldName);
     void renumber(int from, int to);
     void rebuildNameIndex() const;
+    void indexName(int index, const QString &name) const;
+    void unindexName(int index, const QString &name) const;
 
     QString PName;
     std::vector<std::unique_ptr<TAbstractElement>> PList;
     QString FID;
 
     // Name -> first position and number of elements with it; rebuilt lazily when a change
-    // cannot be applied in place (removal, move, renaming the first of duplicates).
-    mutable QHash<QString, NameEntry> m_nameIndex;
+    // cannot be applied in place (removal, move). Elements without a name are kept apart, as
+    // positions in ascending order: every element read from a file is added before it has one.
+    mutable QHash<NameKey, NameEntry> m_nameIndex;
+    mutable std::vector<int> m_unnamed;
     mutable bool m_nameIndexValid = true;
 };
 

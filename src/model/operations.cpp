@@ -49,7 +49,7 @@ void writeReference(TXMLNode node, const char *refTag, const TAbstractElement *e
 void readOptionalBool(TXMLNode node, const char *attribute, bool &value)
 {
     if (HasAttribute(node, attribute))
-        value = StrToBool(ReadAttributeText(node, attribute));
+        value = ReadAttributeValue(node, attribute, [](const auto &text) { return StrToBool(text); });
 }
 
 QString manFactorTypeText(ManFactorType type)
@@ -598,7 +598,7 @@ void TEventBranch::ReadXML(TXMLNode node, TBarrierProject *project)
     if (!HasAttribute(node, "VisibleName"))
         throw EConvertError(QStringLiteral("The attribute \"VisibleName\" of the event tree branch \"%1\" is missing")
                                 .arg(Name()));
-    FVisibleName = StrToBool(ReadAttributeText(node, "VisibleName"));
+    FVisibleName = ReadAttributeValue(node, "VisibleName", [](const auto &text) { return StrToBool(text); });
     readOptionalBool(node, "HideVisibility", FHideVisibility);
     readOptionalBool(node, "FormatProcent", FFormatProcent);
     FAbsPos.ReadXML(FindNode(node, "AbsPos"));
@@ -618,7 +618,8 @@ void TEventBranch::ReadXML(TXMLNode node, TBarrierProject *project)
             set->SetProbability(StrToFloatUS(ReadAttributeText(child, "Probability")));
             if (HasAttribute(child, "NodeOffSet")) {
                 try {
-                    set->SetNodeOffSet(StrToIntFile(ReadAttributeText(child, "NodeOffSet")));
+                    set->SetNodeOffSet(
+                        ReadAttributeValue(child, "NodeOffSet", [](const auto &text) { return StrToIntFile(text); }));
                 } catch (const EConvertError &error) {
                     throw EConvertError(QStringLiteral("%1 (attribute \"NodeOffSet\" of an \"OutputSet\" of \"%2\")")
                                             .arg(error.message(), Name()));

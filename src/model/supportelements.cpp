@@ -475,7 +475,7 @@ void TLink::ReadXML(TXMLNode node)
     FRelReference = ReadAttributeText(node, "RelReference");
     if (!HasAttribute(node, "Abs"))
         throw EConvertError(QStringLiteral("The link \"%1\" has no attribute \"Abs\"").arg(Name()));
-    FAbs = StrToBool(ReadAttributeText(node, "Abs"));
+    FAbs = ReadAttributeValue(node, "Abs", [](const auto &text) { return StrToBool(text); });
 }
 
 void TLink::WriteXML(TXMLNode node)
