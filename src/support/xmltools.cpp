@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <unordered_set>
 
@@ -197,6 +198,21 @@ bool isValidUtf8(const char *text)
     return true;
 }
 
+/// True when no byte of the text has its high bit set; eight bytes a step.
+bool isAscii(const char *text, size_t length)
+{
+    size_t k = 0;
+    quint64 high = 0;
+    for (; k + 8 <= length; k += 8) {
+        quint64 word;
+        std::memcpy(&word, text + k, sizeof word);
+        high |= word;
+    }
+    for (; k < length; ++k)
+        high |= static_cast<unsigned char>(text[k]);
+    return (high & 0x8080808080808080ull) == 0;
+}
+
 /// The part of a tag after its namespace prefix.
 const char *localPart(const char *name)
 {
@@ -294,11 +310,14 @@ void TXMLDocument::LoadFromText(const QByteArray &text, const QString &sourceNam
         }
     }
     m_document = std::move(parsed);
+    m_sizeHint = text.size();
 }
 
 QByteArray TXMLDocument::SaveToText() const
 {
     QByteArray out;
+    // Room for about what was read, so that a large document is not copied while it grows.
+    out.reserve(m_sizeHint + m_sizeHint / 8);
     ByteArrayWriter writer(out);
     m_document.save(writer, "", kSaveOptions, pugi::encoding_utf8);
     return out;
@@ -398,7 +417,27 @@ void SetAttribute(TXMLNode node, const char *name, const QString &value)
     pugi::xml_attribute attribute = node.attribute(name);
     if (!attribute)
         attribute = node.append_attribute(name);
-    attribute.set_value(value.toUtf8().constData());
+    // Saving writes every value again, nearly all of them short, ASCII and unchanged: those are
+    // converted on the stack and compared, and the document is only touched for a new value.
+    char ascii[128];
+    const qsizetype length = value.size();
+    if (length < qsizetype(sizeof ascii)) {
+        const QChar *units = value.constData();
+        char16_t high = 0;
+        for (qsizetype k = 0; k < length; ++k) {
+            high |= units[k].unicode();
+            ascii[k] = char(units[k].unicode());
+        }
+        ascii[length] = '\0';
+        if (high < 0x80) {
+            if (std::strcmp(attribute.value(), ascii) != 0)
+                attribute.set_value(ascii);
+            return;
+        }
+    }
+    const QByteArray utf8 = value.toUtf8();
+    if (std::strcmp(attribute.value(), utf8.constData()) != 0)
+        attribute.set_value(utf8.constData());
 }
 
 QString NodeText(TXMLNode node)
@@ -407,11 +446,8 @@ QString NodeText(TXMLNode node)
     const pugi::xml_node first = node.first_child();
     if (first && first.type() == pugi::node_pcdata && !first.next_sibling()) {
         const char *value = first.value();
-        size_t length = 0;
-        unsigned char high = 0;
-        for (; value[length]; ++length)
-            high |= static_cast<unsigned char>(value[length]) | (value[length] == '\r' ? 0x80 : 0);
-        if (high < 0x80 && length > 0)
+        const size_t length = std::strlen(value);
+        if (length > 0 && isAscii(value, length) && !std::memchr(value, '\r', length))
             return QString::fromLatin1(value, qsizetype(length));
     }
     QByteArray text;
@@ -564,14 +600,10 @@ QString ReadAttributeText(TXMLNode node, const char *attribute)
     const pugi::xml_attribute found = node.attribute(attribute);
     if (!found)
         return QString();
-    // Nearly every value of a project is ASCII: one pass finds the length and whether any byte
-    // needs decoding at all.
+    // Nearly every value of a project is ASCII, which needs no decoding.
     const char *value = found.value();
-    size_t length = 0;
-    unsigned char high = 0;
-    for (; value[length]; ++length)
-        high |= static_cast<unsigned char>(value[length]);
-    if (high < 0x80)
+    const size_t length = std::strlen(value);
+    if (isAscii(value, length))
         return QString::fromLatin1(value, qsizetype(length));
     if (!isValidUtf8(value)) {
         ShowMessage(QStringLiteral("Problem converting ") + QString::fromLatin1(attribute)
@@ -584,11 +616,8 @@ QString ReadAttributeText(TXMLNode node, const char *attribute)
 bool AsciiAttributeValue(TXMLNode node, const char *attribute, QLatin1StringView &value)
 {
     const char *text = node.attribute(attribute).value(); // "" for a missing one
-    size_t length = 0;
-    unsigned char high = 0;
-    for (; text[length]; ++length)
-        high |= static_cast<unsigned char>(text[length]);
-    if (high >= 0x80)
+    const size_t length = std::strlen(text);
+    if (!isAscii(text, length))
         return false;
     value = QLatin1StringView(text, qsizetype(length));
     return true;
@@ -704,8 +733,30 @@ void ReplaceChildrenIfChanged(TXMLNode node, const std::function<void(TXMLNode)>
 {
     if (!node)
         return;
-    pugi::xml_document scratchDocument;
-    const pugi::xml_node scratch = scratchDocument.append_child(node.name());
+    // Saving calls this for every reference list: one scratch document per thread keeps its memory
+    // from call to call (a call made while building gets a fresh one).
+    thread_local pugi::xml_document sharedScratch;
+    thread_local bool sharedInUse = false;
+    std::unique_ptr<pugi::xml_document> ownScratch;
+    pugi::xml_document *scratchDocument = &sharedScratch;
+    if (sharedInUse) {
+        ownScratch = std::make_unique<pugi::xml_document>();
+        scratchDocument = ownScratch.get();
+    }
+    struct Release
+    {
+        pugi::xml_document *document;
+        bool *inUse;
+        ~Release()
+        {
+            document->remove_children();
+            if (inUse)
+                *inUse = false;
+        }
+    } release{scratchDocument, ownScratch ? nullptr : &sharedInUse};
+    if (!ownScratch)
+        sharedInUse = true;
+    const pugi::xml_node scratch = scratchDocument->append_child(node.name());
     build(scratch);
     if (SameElementContent(node, scratch))
         return;

@@ -58,6 +58,8 @@ public:
 private:
     pugi::xml_document m_document;
     QString m_fileName;
+    qsizetype m_sizeHint = 0; // bytes last read
+
 };
 
 // Node operations. Only element nodes count as children; whitespace and comments between them

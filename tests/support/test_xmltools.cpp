@@ -586,3 +586,36 @@ TEST(XMLDocument, ReplaceChildrenIfChangedKeepsLayoutOfEqualContent)
     });
     EXPECT_EQ(saved(inline_), std::string("<r><list><ref Name=\"b\"/></list></r>"));
 }
+
+TEST(XMLDocument, ReplaceChildrenIfChangedCanBeCalledWhileBuilding)
+{
+    TXMLDocument document;
+    load(document, "<r><one><x/></one><two><y/></two></r>");
+    const TXMLNode root = document.DocumentElement();
+    for (int round = 0; round < 2; ++round) { // the second round changes nothing
+        ReplaceChildrenIfChanged(FindNode(root, "one"), [&](TXMLNode scratch) {
+            SetAttribute(AddChild(scratch, "a"), "n", S("1"));
+            ReplaceChildrenIfChanged(FindNode(root, "two"), [](TXMLNode inner) { AddChild(inner, "b"); });
+            SetAttribute(AddChild(scratch, "c"), "n", S("2"));
+        });
+        EXPECT_EQ(saved(document), "<r><one><a n=\"1\"/><c n=\"2\"/></one><two><b/></two></r>") << round;
+    }
+}
+
+TEST(XMLNodes, SetAttributeWritesEveryKindOfValue)
+{
+    TXMLDocument document;
+    load(document, "<r a=\"same\" b=\"longer value\" c=\"x\" d=\"\xC3\xBC\"/>");
+    const TXMLNode root = document.DocumentElement();
+    const QString longText = QString(200, QLatin1Char('w'));
+    SetAttribute(root, "a", S("same"));
+    SetAttribute(root, "b", S("short"));
+    SetAttribute(root, "c", longText);
+    SetAttribute(root, "d", S("\xC3\xBC"));
+    SetAttribute(root, "e", QString());
+    SetAttribute(root, "f", S("caf\xC3\xA9 &\"<"));
+    EXPECT_EQ(saved(document), "<r a=\"same\" b=\"short\" c=\"" + longText.toStdString()
+                                   + "\" d=\"\xC3\xBC\" e=\"\" f=\"caf\xC3\xA9 &amp;&quot;&lt;\"/>");
+    SetAttribute(root, "c", S("x"));
+    EXPECT_EQ(ReadAttributeText(root, "c"), S("x"));
+}
