@@ -74,6 +74,16 @@ QString editionName()
     return QStringLiteral("Vantrix");
 }
 
+/// A busy cursor while a long piece of work (opening, drawing a big picture) runs.
+class BusyCursor
+{
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
 QLabel *centredLabel(const QString &text)
 {
     auto *label = new QLabel(text);
@@ -569,6 +579,7 @@ void TVantraMainForm::drawShownDiagram()
     if (!diagram || !GraphElements)
         return;
     try {
+        BusyCursor busy;
         DrawDiagramPicture(*diagram, *GraphElements, DiagramScale);
         m_view->CopyPictureToWindow();
     } catch (const EBitmapTooLarge &error) {
@@ -757,7 +768,10 @@ void TVantraMainForm::OpenProject1Click(QAction *sender)
         }
     }
     CurrentFileName = fileName;
+    m_statusPanel->setText(QStringLiteral("Opening %1...").arg(QFileInfo(fileName).fileName()));
+    m_statusPanel->repaint();
     try {
+        BusyCursor busy;
         OpenProjectFile(fileName);
     } catch (const EVantrixError &error) {
         NewEmptyProject();
@@ -767,6 +781,8 @@ void TVantraMainForm::OpenProject1Click(QAction *sender)
     }
     setCaption();
     ShowDiagram(CurrentDiagram);
+    if (!m_view->diagram())
+        m_statusPanel->setText(QStringLiteral("No Diagram Loaded"));
     RefreshDiagramList();
     UpdateMenuStates();
     AddRecentFile(fileName);
