@@ -172,8 +172,9 @@ TEST_F(ElementBrowserFrameTest, LinksLeaveTheViewAndOnlyFilesAndWebAddressesOpen
         waitFor([&] { return !opened.isEmpty() || messages.count() > 0; }, row.opens.isEmpty() && !row.message ? 200 : 5000);
         EXPECT_EQ(opened, row.opens.isEmpty() ? QStringList() : QStringList{row.opens});
         EXPECT_EQ(messages.count(), row.message ? 1 : 0) << messages.texts().join(QLatin1Char('\n')).toStdString();
-        if (row.message)
+        if (row.message) {
             EXPECT_TRUE(messages.texts().value(0).contains(QStringLiteral("mailto:someone@example.org")));
+        }
     }
 
     // A link to the "VTLNew" window: the new window's page hands the address on and goes.
