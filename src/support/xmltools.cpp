@@ -5,6 +5,7 @@
 #include "support/messages.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -159,6 +160,140 @@ struct ElementChecker : pugi::xml_tree_walker
     }
 };
 
+/// The element start tags of UTF-8 text that the parser accepted, read straight from the bytes:
+/// much quicker than visiting the tree's nodes one library call at a time.
+struct StartTagScan
+{
+    /// False when the text has a part the scan does not follow (a document type declaration);
+    /// the tree is then walked instead.
+    bool complete = false;
+    /// The first element, in document order, with an attribute twice: its name's offset, or -1.
+    qsizetype duplicateOffset = -1;
+    QByteArray duplicateElement;
+    QByteArray duplicateAttribute;
+    /// Positions in document order (0 the first element) of elements written "<a></a>".
+    std::vector<size_t> openAndEmpty;
+};
+
+bool isXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+/// The position after the first occurrence of pattern at or after from; null when none.
+const char *after(const char *from, const char *end, std::string_view pattern)
+{
+    const std::string_view rest(from, size_t(end - from));
+    const size_t found = rest.find(pattern);
+    return found == std::string_view::npos ? nullptr : from + found + pattern.size();
+}
+
+StartTagScan scanStartTags(const QByteArray &text)
+{
+    StartTagScan scan;
+    const char *const begin = text.constData();
+    const char *const end = begin + text.size();
+    const char *p = begin;
+    size_t ordinal = 0;
+    std::vector<std::string_view> names;
+    while (p < end) {
+        const char *q = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
+        if (!q || ++q >= end)
+            break;
+        if (*q == '/') {
+            q = static_cast<const char *>(std::memchr(q, '>', size_t(end - q)));
+        } else if (*q == '?') {
+            q = after(q + 1, end, "?>");
+        } else if (*q == '!') {
+            const std::string_view rest(q, size_t(end - q));
+            if (rest.substr(0, 3) == "!--")
+                q = after(q + 3, end, "-->");
+            else if (rest.substr(0, 8) == "![CDATA[")
+                q = after(q + 8, end, "]]>");
+            else
+                return scan; // a document type declaration
+        } else {
+            const char *const name = q;
+            while (q < end && !isXmlSpace(*q) && *q != '/' && *q != '>')
+                ++q;
+            const std::string_view elementName(name, size_t(q - name));
+            names.clear();
+            bool open = false;
+            while (true) {
+                while (q < end && isXmlSpace(*q))
+                    ++q;
+                if (q >= end)
+                    return scan;
+                if (*q == '/' || *q == '>') {
+                    open = *q == '>';
+                    q = static_cast<const char *>(std::memchr(q, '>', size_t(end - q)));
+                    break;
+                }
+                const char *const attribute = q;
+                while (q < end && *q != '=' && !isXmlSpace(*q) && *q != '/' && *q != '>')
+                    ++q;
+                const std::string_view attributeName(attribute, size_t(q - attribute));
+                while (q < end && isXmlSpace(*q))
+                    ++q;
+                if (q >= end || *q != '=')
+                    return scan;
+                ++q;
+                while (q < end && isXmlSpace(*q))
+                    ++q;
+                if (q >= end || (*q != '"' && *q != '\''))
+                    return scan;
+                q = static_cast<const char *>(std::memchr(q + 1, *q, size_t(end - q - 1)));
+                if (!q)
+                    return scan;
+                ++q;
+                // Few attributes: compared pairwise, as often as there are any.
+                if (std::find(names.begin(), names.end(), attributeName) != names.end()) {
+                    scan.complete = true;
+                    scan.duplicateOffset = name - begin;
+                    scan.duplicateElement = QByteArray(elementName.data(), qsizetype(elementName.size()));
+                    scan.duplicateAttribute = QByteArray(attributeName.data(), qsizetype(attributeName.size()));
+                    return scan;
+                }
+                names.push_back(attributeName);
+            }
+            if (!q)
+                return scan;
+            ++q;
+            if (open && end - q >= 2 && q[0] == '<' && q[1] == '/')
+                scan.openAndEmpty.push_back(ordinal);
+            ++ordinal;
+            p = q;
+            continue;
+        }
+        if (!q)
+            return scan;
+        p = q;
+    }
+    scan.complete = true;
+    return scan;
+}
+
+/// Gives the elements at the positions listed (document order, ascending) an empty text child,
+/// so that they are saved as "<a></a>" again.
+struct EmptyElementMarker : pugi::xml_tree_walker
+{
+    const std::vector<size_t> *positions = nullptr;
+    size_t next = 0;
+    size_t ordinal = 0;
+
+    bool for_each(pugi::xml_node &node) override
+    {
+        if (node.type() != pugi::node_element)
+            return true;
+        if ((*positions)[next] == ordinal++) {
+            node.append_child(pugi::node_pcdata);
+            if (++next == positions->size())
+                return false;
+        }
+        return true;
+    }
+};
+
 bool isValidUtf8(const char *text)
 {
     const auto *s = reinterpret_cast<const unsigned char *>(text);
@@ -287,17 +422,31 @@ void TXMLDocument::LoadFromText(const QByteArray &text, const QString &sourceNam
     const QString problem = topLevelProblem(parsed);
     if (!problem.isEmpty())
         throw EFileError(QStringLiteral("Cannot read %1 as XML: %2").arg(sourceLabel(sourceName), problem));
-    ElementChecker checker;
-    if (result.encoding == pugi::encoding_utf8) {
-        checker.text = text.constData();
-        checker.size = text.size();
-    }
-    parsed.traverse(checker);
-    if (const pugi::xml_node element = checker.duplicateIn) {
-        throw EFileError(QStringLiteral("Cannot read %1 as XML: the attribute \"%2\" appears twice in \"%3\" at %4")
-                             .arg(sourceLabel(sourceName), QString::fromUtf8(checker.duplicate), QString::fromUtf8(element.name()),
-                                  positionText(text, qsizetype(element.offset_debug()),
-                                               result.encoding == pugi::encoding_utf8)));
+    const auto duplicateError = [&](const char *attribute, const char *element, qsizetype offset) {
+        return EFileError(QStringLiteral("Cannot read %1 as XML: the attribute \"%2\" appears twice in \"%3\" at %4")
+                              .arg(sourceLabel(sourceName), QString::fromUtf8(attribute), QString::fromUtf8(element),
+                                   positionText(text, offset, result.encoding == pugi::encoding_utf8)));
+    };
+    const StartTagScan scan =
+        result.encoding == pugi::encoding_utf8 ? scanStartTags(text) : StartTagScan();
+    if (scan.complete) {
+        if (scan.duplicateOffset >= 0)
+            throw duplicateError(scan.duplicateAttribute.constData(), scan.duplicateElement.constData(),
+                                 scan.duplicateOffset);
+        if (!scan.openAndEmpty.empty()) {
+            EmptyElementMarker marker;
+            marker.positions = &scan.openAndEmpty;
+            parsed.traverse(marker);
+        }
+    } else {
+        ElementChecker checker;
+        if (result.encoding == pugi::encoding_utf8) {
+            checker.text = text.constData();
+            checker.size = text.size();
+        }
+        parsed.traverse(checker);
+        if (const pugi::xml_node element = checker.duplicateIn)
+            throw duplicateError(checker.duplicate, element.name(), qsizetype(element.offset_debug()));
     }
     // The tree is UTF-8 now and is saved as such, so a declaration naming another encoding says so too.
     if (result.encoding != pugi::encoding_utf8) {

@@ -117,6 +117,13 @@ TEST(XMLDocument, NormalisesOnlyWhatTheTreeCannotHold)
         // Both forms side by side, nested, after siblings and with ">" inside a value.
         {"<r><a><b></b><c/></a>\n\t<d x='>' y=\"/\"></d><e><f/><g></g></e><h></h></r>",
          "<r><a><b></b><c/></a>\n\t<d x=\">\" y=\"/\"></d><e><f/><g></g></e><h></h></r>"},
+        // Tags inside comments, instructions, CDATA and values are no elements.
+        {"<r><!-- <a></a> <b x='1' x='2'> --><c></c><?pi <d></d> x='1' x='1'?><![CDATA[<e></e>]]><f/></r>",
+         "<r><!-- <a></a> <b x='1' x='2'> --><c></c><?pi <d></d> x='1' x='1'?><![CDATA[<e></e>]]><f/></r>"},
+        {"<r><a x=\"<b></b>\" y='\"'></a><c\tz\n=\n'1'></c><d/></r>",
+         "<r><a x=\"&lt;b>&lt;/b>\" y=\"&quot;\"></a><c z=\"1\"></c><d/></r>"},
+        {"<!DOCTYPE r [<!ENTITY e \"<b></b>\">]><r><a></a><c/></r>",
+         "<!DOCTYPE r [<!ENTITY e \"<b></b>\">]><r><a></a><c/></r>"},
     };
     for (const auto &[input, output] : rows) {
         TXMLDocument document;
@@ -180,6 +187,9 @@ TEST(XMLDocument, MalformedTextThrowsFileErrorsNamingTheProblem)
         // The first offender in document order, deep in the tree and past "<x></x>" elements.
         {"<a><b></b><c p=\"1\" q=\"2\"><d></d>\n<e q=\"1\" p=\"2\" q=\"3\"/></c><f r=\"1\" r=\"2\"/></a>",
          "the attribute \"q\" appears twice in \"e\" at line 2"},
+        {"\xEF\xBB\xBF<a>\n<b y = '1' z=\"\" y\t=\"2\"/></a>", "the attribute \"y\" appears twice in \"b\" at line 2, column 2"},
+        {"<!DOCTYPE a><a>\n<b y=\"1\" y=\"2\"/></a>", "the attribute \"y\" appears twice in \"b\" at line 2"},
+        {"<a><!-- <c q='1' q='2'> --><b p=\">\" p='<'/></a>", "the attribute \"p\" appears twice in \"b\""},
         // More attributes than are compared pairwise.
         {"<a a1=\"\" a2=\"\" a3=\"\" a4=\"\" a5=\"\" a6=\"\" a7=\"\" a8=\"\" a9=\"\" b1=\"\" b2=\"\" b3=\"\" "
          "b4=\"\" b5=\"\" b6=\"\" b7=\"\" b8=\"\" a9=\"\"/>",
