@@ -1,10 +1,13 @@
 #include "graphics/canvas.h"
 
 #include <QColor>
+#include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygon>
 #include <QPolygonF>
 
 #include <algorithm>
@@ -94,35 +97,6 @@ int PixelSizeOf(int points)
     return std::max(1, (size * 96 + 36) / 72);
 }
 
-struct CachedFont
-{
-    QFont font;
-    QFontMetrics metrics;
-};
-
-// Font database look-ups happen once per distinct face, size and style of the run.
-const CachedFont &CachedFontOf(const TFont &value)
-{
-    static std::unordered_map<QString, CachedFont> cache;
-    const int pixels = PixelSizeOf(value.Size);
-    QString key = value.Name;
-    key += QChar(u'\x1f');
-    key += QString::number(pixels);
-    key += QChar(u'\x1f');
-    key += QString::number(int(value.Style));
-    auto it = cache.find(key);
-    if (it == cache.end()) {
-        QFont font(value.Name);
-        font.setPixelSize(pixels);
-        font.setBold(value.Style.testFlag(fsBold));
-        font.setItalic(value.Style.testFlag(fsItalic));
-        font.setUnderline(value.Style.testFlag(fsUnderline));
-        font.setStrikeOut(value.Style.testFlag(fsStrikeOut));
-        it = cache.emplace(key, CachedFont{font, QFontMetrics(font)}).first;
-    }
-    return it->second;
-}
-
 bool SameFace(const TFont &a, const TFont &b)
 {
     return a.Size == b.Size && a.Style == b.Style && a.Name == b.Name;
@@ -143,12 +117,55 @@ double EllipseAngle(const QRectF &box, double dx, double dy)
 
 } // namespace
 
+struct TCanvas::FontCacheEntry
+{
+    QFont font;
+    QFontMetrics metrics;
+    // Measuring shapes the text each time; a drawing measures the same names and words again
+    // and again, and a redraw at the same zoom measures them all once more.
+    QHash<QString, int> widths;
+
+    int width(const QString &text)
+    {
+        if (const auto it = widths.constFind(text); it != widths.constEnd())
+            return *it;
+        if (widths.size() >= 50000)
+            widths.clear(); // a bound for long sessions; refilled by the next drawing
+        const int measured = metrics.horizontalAdvance(text);
+        widths.insert(text, measured);
+        return measured;
+    }
+};
+
+// Font database look-ups happen once per distinct face, size and style of the run.
+TCanvas::FontCacheEntry &TCanvas::CachedFontOf(const TFont &value)
+{
+    static std::unordered_map<QString, FontCacheEntry> cache;
+    const int pixels = PixelSizeOf(value.Size);
+    QString key = value.Name;
+    key += QChar(u'\x1f');
+    key += QString::number(pixels);
+    key += QChar(u'\x1f');
+    key += QString::number(int(value.Style));
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        QFont font(value.Name);
+        font.setPixelSize(pixels);
+        font.setBold(value.Style.testFlag(fsBold));
+        font.setItalic(value.Style.testFlag(fsItalic));
+        font.setUnderline(value.Style.testFlag(fsUnderline));
+        font.setStrikeOut(value.Style.testFlag(fsStrikeOut));
+        it = cache.emplace(key, FontCacheEntry{font, QFontMetrics(font), {}}).first;
+    }
+    return it->second;
+}
+
 TCanvas::TCanvas(QPainter &painter)
     : FPainter(&painter)
 {
     const QPaintEngine *engine = painter.paintEngine();
-    FRasterOps = engine && engine->type() == QPaintEngine::Raster
-        && engine->hasFeature(QPaintEngine::RasterOpModes);
+    FRaster = engine && engine->type() == QPaintEngine::Raster;
+    FRasterOps = FRaster && engine->hasFeature(QPaintEngine::RasterOpModes);
 }
 
 TCanvas::TCanvas(QPaintDevice *device)
@@ -156,8 +173,8 @@ TCanvas::TCanvas(QPaintDevice *device)
 {
     FPainter = FOwnedPainter.get();
     const QPaintEngine *engine = FPainter->paintEngine();
-    FRasterOps = engine && engine->type() == QPaintEngine::Raster
-        && engine->hasFeature(QPaintEngine::RasterOpModes);
+    FRaster = engine && engine->type() == QPaintEngine::Raster;
+    FRasterOps = FRaster && engine->hasFeature(QPaintEngine::RasterOpModes);
 }
 
 TCanvas::~TCanvas() = default;
@@ -181,6 +198,44 @@ double TCanvas::CentreOffset() const
 bool TCanvas::RasterOpMode() const
 {
     return FRasterOps && IsRasterOp(Pen.Mode);
+}
+
+// A raster device under no transformation but a shift by whole pixels: there a shape's pixels
+// are known exactly, whatever operation fills them.
+bool TCanvas::OnWholePixels() const
+{
+    if (!FRaster)
+        return false;
+    const QTransform transform = FPainter->deviceTransform();
+    return transform.type() <= QTransform::TxTranslate && transform.dx() == std::trunc(transform.dx())
+        && transform.dy() == std::trunc(transform.dy());
+}
+
+void TCanvas::SetCulling(bool On)
+{
+    FCulling = false;
+    if (!On || !FRaster)
+        return;
+    const QTransform transform = FPainter->deviceTransform();
+    const QPaintDevice *device = FPainter->device();
+    if (!transform.isInvertible() || !device)
+        return;
+    QRectF visible = transform.inverted().mapRect(QRectF(0, 0, device->width(), device->height()));
+    if (FPainter->hasClipping())
+        visible &= FPainter->clipBoundingRect();
+    // Antialiasing reaches a pixel beyond a shape's outline.
+    FVisible = visible.toAlignedRect().adjusted(-2, -2, 2, 2);
+    FCulling = true;
+}
+
+// The box (X1, Y1)-(X2, Y2) with the pen's reach around it.
+bool TCanvas::ShowsShape(int X1, int Y1, int X2, int Y2) const
+{
+    if (!FCulling)
+        return true;
+    const int reach = EffectivePenWidth() + 1;
+    return Shows(QRect(QPoint(std::min(X1, X2) - reach, std::min(Y1, Y2) - reach),
+                       QPoint(std::max(X1, X2) + reach, std::max(Y1, Y2) + reach)));
 }
 
 bool TCanvas::HasPen() const
@@ -255,7 +310,14 @@ void TCanvas::Polyline(const QList<QPoint> &Points)
 void TCanvas::StrokeLines(QList<QPoint> Points)
 {
     Points.erase(std::unique(Points.begin(), Points.end()), Points.end());
-    if (Points.size() < 2 || !BeginShape(true, false))
+    if (Points.size() < 2)
+        return;
+    if (FCulling) {
+        const QRect bounds = QPolygon(Points).boundingRect();
+        if (!ShowsShape(bounds.left(), bounds.top(), bounds.right(), bounds.bottom()))
+            return;
+    }
+    if (!BeginShape(true, false))
         return;
     const double o = CentreOffset();
     QPolygonF line;
@@ -273,6 +335,14 @@ void TCanvas::StrokeLines(QList<QPoint> Points)
         bool orthogonal = true;
         for (qsizetype i = 0; i < last && orthogonal; ++i)
             orthogonal = line[i].x() == line[i + 1].x() || line[i].y() == line[i + 1].y();
+        if (orthogonal && last == 1 && Pen.Style == psSolid && OnWholePixels()) {
+            // The same pixels as the stroke, filled as one rectangle: stroking a long line costs
+            // a span per pixel row, which dominates a large diagram's connectors. Smoothing
+            // would send even a whole-pixel rectangle through the span rasterizer.
+            FPainter->setRenderHint(QPainter::Antialiasing, false);
+            FillPixelsAlong(line[0], line[1], FPainter->pen().color());
+            return;
+        }
         if (orthogonal)
             FPainter->setRenderHint(QPainter::Antialiasing, false);
         FPainter->drawPolyline(line);
@@ -331,7 +401,14 @@ void TCanvas::FillPixelsAlong(QPointF a, QPointF b, const QColor &color)
 
 void TCanvas::Polygon(const QList<QPoint> &Points)
 {
-    if (Points.size() < 2 || !BeginShape(true, true))
+    if (Points.size() < 2)
+        return;
+    if (FCulling) {
+        const QRect bounds = QPolygon(Points).boundingRect();
+        if (!ShowsShape(bounds.left(), bounds.top(), bounds.right(), bounds.bottom()))
+            return;
+    }
+    if (!BeginShape(true, true))
         return;
     const double o = HasPen() ? CentreOffset() : 0.0;
     QPolygonF shape;
@@ -343,6 +420,8 @@ void TCanvas::Polygon(const QList<QPoint> &Points)
 
 void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2)
 {
+    if (!ShowsShape(X1, Y1, X2, Y2))
+        return;
     if (!RasterOpMode()) {
         if (BeginShape(true, true))
             FPainter->drawRect(ShapeBox(X1, Y1, X2, Y2));
@@ -364,7 +443,7 @@ void TCanvas::Rectangle(const QRect &Rect)
 
 void TCanvas::RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3)
 {
-    if (!BeginShape(true, true))
+    if (!ShowsShape(X1, Y1, X2, Y2) || !BeginShape(true, true))
         return;
     const double shrink = HasPen() ? 1.0 : 0.0;
     const double rx = std::max(0.0, (std::abs(X3) - shrink) / 2.0);
@@ -374,7 +453,7 @@ void TCanvas::RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3)
 
 void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2)
 {
-    if (BeginShape(true, true))
+    if (ShowsShape(X1, Y1, X2, Y2) && BeginShape(true, true))
         FPainter->drawEllipse(ShapeBox(X1, Y1, X2, Y2));
 }
 
@@ -396,7 +475,7 @@ std::pair<double, double> ArcAngles(const QRectF &box, QPointF middle, QPoint p3
 
 void TCanvas::Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4)
 {
-    if (X1 == X2 || Y1 == Y2 || !BeginShape(true, false))
+    if (X1 == X2 || Y1 == Y2 || !ShowsShape(X1, Y1, X2, Y2) || !BeginShape(true, false))
         return;
     const QRectF box = ShapeBox(X1, Y1, X2, Y2);
     const auto [start, sweep] = ArcAngles(box, QPointF((X1 + X2) / 2.0, (Y1 + Y2) / 2.0), {X3, Y3}, {X4, Y4});
@@ -408,7 +487,7 @@ void TCanvas::Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4
 
 void TCanvas::Pie(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4)
 {
-    if (X1 == X2 || Y1 == Y2 || !BeginShape(true, true))
+    if (X1 == X2 || Y1 == Y2 || !ShowsShape(X1, Y1, X2, Y2) || !BeginShape(true, true))
         return;
     const QRectF box = ShapeBox(X1, Y1, X2, Y2);
     const auto [start, sweep] = ArcAngles(box, QPointF((X1 + X2) / 2.0, (Y1 + Y2) / 2.0), {X3, Y3}, {X4, Y4});
@@ -427,6 +506,8 @@ void TCanvas::FillRect(int X1, int Y1, int X2, int Y2)
         std::swap(X1, X2);
     if (Y2 < Y1)
         std::swap(Y1, Y2);
+    if (!Shows(QRect(X1, Y1, X2 - X1, Y2 - Y1)))
+        return;
     FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     FPainter->fillRect(QRect(X1, Y1, X2 - X1, Y2 - Y1), QBrush(ToQColor(Brush.Color), QtBrushStyle(Brush.Style)));
 }
@@ -436,51 +517,67 @@ void TCanvas::FillRect(const QRect &Rect)
     FillRect(Rect.x(), Rect.y(), Rect.x() + Rect.width(), Rect.y() + Rect.height());
 }
 
-const QFontMetrics &TCanvas::PrepareFont()
+TCanvas::FontCacheEntry &TCanvas::PrepareFont()
 {
     if (!FFontValid || !SameFace(Font, FAppliedFont)) {
-        const CachedFont &cached = CachedFontOf(Font);
-        FQtFont = cached.font;
-        FMetrics.emplace(cached.metrics);
+        FFont = &CachedFontOf(Font);
         FAppliedFont = Font;
         FFontValid = true;
     }
-    return *FMetrics;
+    return *FFont;
 }
 
 void TCanvas::TextOut(int X, int Y, const QString &Text)
 {
-    const QFontMetrics &metrics = PrepareFont();
-    const int width = metrics.horizontalAdvance(Text);
+    FontCacheEntry &font = PrepareFont();
+    const QFontMetrics &metrics = font.metrics;
+    const int width = font.width(Text);
+    FPenPos = QPoint(X + width, Y);
+    // Glyphs may reach beyond their advance and line box; a line's height covers that.
+    const int h = metrics.height();
+    if (!Shows(QRect(X - h, Y - h, width + 2 * h, 3 * h)))
+        return;
     FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (Brush.Style != bsClear)
         FPainter->fillRect(QRect(X, Y, width, metrics.height()), ToQColor(Brush.Color));
     FPainter->setRenderHint(QPainter::Antialiasing, true);
-    FPainter->setFont(FQtFont);
+    FPainter->setFont(font.font);
     FPainter->setPen(ToQColor(Font.Color));
     FPainter->drawText(QPoint(X, Y + metrics.ascent()), Text);
-    FPenPos = QPoint(X + width, Y);
 }
 
 int TCanvas::TextWidth(const QString &Text)
 {
-    return PrepareFont().horizontalAdvance(Text);
+    return PrepareFont().width(Text);
 }
 
 int TCanvas::TextHeight(const QString &Text)
 {
-    return PrepareFont().height();
+    return PrepareFont().metrics.height();
+}
+
+int TCanvas::TextWidthLimit(const QString &Text)
+{
+    // No character is wider than the font's widest one; a character from a fallback font is
+    // allowed twice the line height.
+    const QFontMetrics &metrics = PrepareFont().metrics;
+    return int(Text.size()) * std::max(metrics.maxWidth(), 2 * metrics.height());
 }
 
 QSize TCanvas::TextExtent(const QString &Text)
 {
-    const QFontMetrics &metrics = PrepareFont();
-    return QSize(metrics.horizontalAdvance(Text), metrics.height());
+    FontCacheEntry &font = PrepareFont();
+    return QSize(font.width(Text), font.metrics.height());
 }
 
 // Square caps reach half the width beyond each end, which lands on a pixel edge for every width.
 void TCanvas::StrokePath(const QPainterPath &Path)
 {
+    if (FCulling) {
+        const QRect bounds = Path.controlPointRect().toAlignedRect();
+        if (!ShowsShape(bounds.left(), bounds.top(), bounds.right(), bounds.bottom()))
+            return;
+    }
     if (!BeginShape(true, false))
         return;
     QPen pen = FPainter->pen();
@@ -493,6 +590,8 @@ void TCanvas::StrokePath(const QPainterPath &Path)
 
 void TCanvas::Draw(int X, int Y, const QImage &Image)
 {
+    if (!Shows(QRect(QPoint(X, Y), Image.size())))
+        return;
     FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     FPainter->drawImage(QPoint(X, Y), Image);
 }

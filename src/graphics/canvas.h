@@ -3,7 +3,6 @@
 #include "graphics/graphicsoptions.h"
 
 #include <QFont>
-#include <QFontMetrics>
 #include <QList>
 #include <QPoint>
 #include <QPointF>
@@ -13,7 +12,6 @@
 #include <QString>
 
 #include <memory>
-#include <optional>
 
 class QColor;
 class QImage;
@@ -92,6 +90,15 @@ public:
     bool SupportsRasterOps() const { return FRasterOps; }
     QPainter &Painter() { return *FPainter; }
 
+    /// While on, drawing operations wholly outside the painter's clip and device (as they are
+    /// when it is switched on) paint nothing; pen position and drawing state change as usual.
+    /// Only on raster devices: a vector file keeps everything drawn.
+    void SetCulling(bool On);
+    /// False when nothing painted inside the rectangle (canvas pixels) can show.
+    bool Shows(const QRect &Rect) const { return !FCulling || FVisible.intersects(Rect); }
+    /// At least the width of the text in the current font, found without measuring it.
+    int TextWidthLimit(const QString &Text);
+
     /// The QFont the canvas uses for a font value (cached per value).
     static QFont QtFont(const TFont &Font);
 
@@ -101,22 +108,28 @@ private:
     bool HasBrush() const;
     int EffectivePenWidth() const;
     double CentreOffset() const;
+    bool ShowsShape(int X1, int Y1, int X2, int Y2) const;
     bool RasterOpMode() const;
+    bool OnWholePixels() const;
     QRectF ShapeBox(int X1, int Y1, int X2, int Y2) const;
     void StrokeLines(QList<QPoint> Points);
     void FillPixelsAlong(QPointF a, QPointF b, const QColor &color);
-    const QFontMetrics &PrepareFont();
+    struct FontCacheEntry;
+    static FontCacheEntry &CachedFontOf(const TFont &Font);
+    FontCacheEntry &PrepareFont();
 
     std::unique_ptr<QPainter> FOwnedPainter;
     QPainter *FPainter = nullptr;
+    bool FRaster = false;
     bool FRasterOps = false;
+    bool FCulling = false;
+    QRect FVisible;
     QPoint FPenPos;
 
     // The last font value asked for, so an unchanged font costs a comparison only.
     TFont FAppliedFont;
     bool FFontValid = false;
-    QFont FQtFont;
-    std::optional<QFontMetrics> FMetrics;
+    FontCacheEntry *FFont = nullptr;
 };
 
 /// The Qt colour of a TColor ($00BBGGRR: red in the low byte); the top byte is ignored.

@@ -358,6 +358,9 @@ void TGraphElement::RemoveGhost(TCanvas &Canvas)
 
 void TGraphElements::DrawElements(TCanvas &Canvas, const TDiagramScale &Scale)
 {
+    // Every element is placed, as its drawing writes positions and makes measures; only what
+    // shows is painted, which keeps a window on a large diagram at a high zoom quick.
+    Canvas.SetCulling(true);
     clearMeasures();
     ResetBrush(Canvas);
     const QSize extent = Scale.canvasExtent();
@@ -374,4 +377,5 @@ void TGraphElements::DrawElements(TCanvas &Canvas, const TDiagramScale &Scale)
         element->DrawElement(Canvas, Scale);
     for (const auto &element : PConsequenceElements)
         element->DrawElement(Canvas, Scale);
+    Canvas.SetCulling(false);
 }

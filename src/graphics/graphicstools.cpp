@@ -241,6 +241,7 @@ void DrawRoundedPolyline(const QList<QPoint> &Points, TCanvas &Canvas, int Radiu
         return;
     QPoint current = Points.first();
     const QList<RoundedCorner> corners = RoundedPolylineCorners(Points, Radius);
+    const int w = Canvas.Pen.Width + 2;
     // Straight pieces as crisp lines, each bend as its own short arc: one long smoothed outline
     // would cost in proportion to the connector's length.
     for (const RoundedCorner &bend : corners) {
@@ -248,7 +249,8 @@ void DrawRoundedPolyline(const QList<QPoint> &Points, TCanvas &Canvas, int Radiu
             Canvas.MoveTo(current.x(), current.y());
             Canvas.LineTo(bend.In.x(), bend.In.y());
         }
-        if (bend.Radius > 0) {
+        // The quarter circle runs within the box of In and Out: build it only where it shows.
+        if (bend.Radius > 0 && Canvas.Shows(QRect(bend.In, bend.Out).normalized().adjusted(-w, -w, w, w))) {
             // The square of the circle lies inside the turn with one corner at the bend point.
             const QPointF centre = bend.In + bend.Out - bend.Corner;
             const double r = bend.Radius;
@@ -371,6 +373,10 @@ QStringList FitTextInBoxLines(const QString &Text, QPoint TopLeft, QPoint Bottom
 void DrawTextInBox(const QString &Text, QPoint TopLeft, QPoint BottomRight, TCanvas &Canvas)
 {
     const int h = Canvas.TextHeight(Text);
+    // Lines stay inside the box, but for cut words' dots in a box too narrow for them.
+    const int reach = 2 * h + Canvas.TextWidthLimit(QStringLiteral(".."));
+    if (!Canvas.Shows(QRect(TopLeft, BottomRight).normalized().adjusted(-reach, -reach, reach, reach)))
+        return; // measuring the words is the costly part
     const QStringList lines = FitTextInBoxLines(Text, TopLeft, BottomRight, h,
                                                 [&Canvas](const QString &s) { return Canvas.TextWidth(s); });
     int y = TopLeft.y() + 1;
@@ -417,6 +423,11 @@ QStringList CentredTextLines(const QString &Text, int Top, int Bottom, int MaxWi
 void DrawCentredText(const QString &Text, QPoint TopCentre, int Bottom, TCanvas &Canvas, int MaxWidth)
 {
     const int h = Canvas.TextHeight(Text);
+    // A line is at most MaxWidth wide unless a single word with " ..." is wider.
+    const int halfWidth = std::max(MaxWidth, Canvas.TextWidthLimit(Text + QStringLiteral(" ..."))) / 2 + 2 * h;
+    if (!Canvas.Shows(QRect(QPoint(TopCentre.x() - halfWidth, TopCentre.y() - 2 * h),
+                            QPoint(TopCentre.x() + halfWidth, std::max(Bottom, TopCentre.y()) + 2 * h))))
+        return; // measuring the words is the costly part
     const QStringList lines = CentredTextLines(Text, TopCentre.y(), Bottom, MaxWidth, h,
                                                [&Canvas](const QString &s) { return Canvas.TextWidth(s); });
     int y = TopCentre.y();

@@ -3,6 +3,7 @@
 #include "testsupport.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryFile>
 
@@ -91,6 +92,48 @@ TEST(Canvas, WidePenCentredOnTheLine)
         "..........",
         "..........",
     }));
+}
+
+// Straight lines in every direction and width, also through a painter shifted by whole pixels:
+// the first pixel in, the last one out, odd widths centred on the pixel, even ones on its edge.
+TEST(Canvas, StraightLinesCoverTheirPixelsExactly)
+{
+    struct Row
+    {
+        int width;
+        QPoint from;
+        QPoint to;
+        QRect covered;
+    };
+    const Row rows[] = {
+        {1, {3, 5}, {12, 5}, QRect(3, 5, 9, 1)},   {1, {12, 5}, {3, 5}, QRect(4, 5, 9, 1)},
+        {1, {6, 2}, {6, 11}, QRect(6, 2, 1, 9)},   {1, {6, 11}, {6, 2}, QRect(6, 3, 1, 9)},
+        {2, {3, 5}, {12, 5}, QRect(3, 4, 9, 2)},   {2, {12, 5}, {3, 5}, QRect(3, 4, 9, 2)},
+        {3, {6, 11}, {6, 2}, QRect(5, 3, 3, 9)},   {4, {6, 2}, {6, 11}, QRect(4, 2, 4, 9)},
+        {4, {6, 11}, {6, 2}, QRect(4, 2, 4, 9)},   {5, {12, 5}, {3, 5}, QRect(4, 3, 9, 5)},
+    };
+    for (const Row &row : rows) {
+        for (const QPoint shift : {QPoint(0, 0), QPoint(-7, 4)}) {
+            QImage image = WhiteImage(16, 14);
+            {
+                QPainter painter(&image);
+                painter.translate(shift);
+                TCanvas canvas(painter);
+                canvas.Pen.Width = row.width;
+                canvas.MoveTo(row.from.x(), row.from.y());
+                canvas.LineTo(row.to.x(), row.to.y());
+                canvas.MoveTo(0, 0);
+            }
+            QImage expected = WhiteImage(16, 14);
+            expected.fill(Qt::white);
+            for (int y = row.covered.top(); y <= row.covered.bottom(); ++y)
+                for (int x = row.covered.left(); x <= row.covered.right(); ++x)
+                    if (expected.rect().contains(QPoint(x, y) + shift))
+                        expected.setPixel(QPoint(x, y) + shift, qRgb(0, 0, 0));
+            EXPECT_EQ(Picture(image), Picture(expected))
+                << "width " << row.width << " from " << row.from.x() << "," << row.from.y() << " shift " << shift.x();
+        }
+    }
 }
 
 TEST(Canvas, PenModesOnAnImage)

@@ -9,7 +9,11 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <QRect>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,6 +41,19 @@ protected:
     }
 
     static QRgb at(const QImage &image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
+
+    /// How far the rectangle's darkest channel value lies below white.
+    static int darkness(const QImage &image, const QRect &rect)
+    {
+        int darkest = 255;
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                darkest = std::min({darkest, qRed(p), qGreen(p), qBlue(p)});
+            }
+        }
+        return 255 - darkest;
+    }
 
     /// Pixels of the rectangle that are not white.
     static int ink(const QImage &image, const QRect &rect)
@@ -383,6 +400,79 @@ TEST_F(ElementDrawingTest, EveryDiagramDrawsAtAnyZoomWithEveryOptionOn)
                 EXPECT_EQ(at(image, 0, 0), White);
             }
             MatrixColorsConseq = true;
+        }
+    }
+}
+
+// A window drawn through a shifted, clipped painter paints only what shows there, yet it must
+// look like that part of the whole picture and leave the same geometry, positions and measures.
+TEST_F(ElementDrawingTest, AWindowShowsWhatTheWholePictureShowsThere)
+{
+    ShowMeasuresInGraph = true;
+    ShowProbabilityInGraph = true;
+    ShowMarkDependency = true;
+    const struct
+    {
+        const char *file;
+        const char *diagram;
+    } diagrams[] = {
+        {"graph_drawing.vtlx", "Look"},     {"graph_wiring.vtlx", "Wiring"}, {"graph_geometry.vtlx", "Gates"},
+        {"graph_geometry.vtlx", "Branch"}, {"graph_geometry.vtlx", "Measures"},
+    };
+    const auto geometry = [](const TGraphElements &graph) {
+        QStringList lines;
+        graph.forEachElement([&](TGraphElement *e) {
+            const QPoint abs = e->AbsPos() ? e->AbsPos()->Pos() : QPoint(-1, -1);
+            lines << QStringLiteral("%1 %2,%3,%4,%5 %6,%7 %8,%9")
+                         .arg(e->Name())
+                         .arg(e->left())
+                         .arg(e->top())
+                         .arg(e->right())
+                         .arg(e->bottom())
+                         .arg(e->CanvasPos().x())
+                         .arg(e->CanvasPos().y())
+                         .arg(abs.x())
+                         .arg(abs.y());
+        });
+        return lines;
+    };
+    for (const auto &entry : diagrams) {
+        for (double zoom : {1.0, 4.0}) {
+            SCOPED_TRACE(testing::Message() << entry.diagram << " at " << zoom);
+            TBarrierDiagram *diagram = load(entry.file, entry.diagram);
+            ASSERT_NE(diagram, nullptr);
+            TGraphElements graph(diagram);
+            const TDiagramScale scale = scaleOf(*diagram, zoom);
+            const QImage whole = draw(graph, scale);
+            const QStringList placed = geometry(graph);
+            const QSize window(97, 61);
+            for (int row = 0; row < 4; ++row) {
+                for (int column = 0; column < 5; ++column) {
+                    const QPoint corner(whole.width() * column / 5, whole.height() * row / 4);
+                    QImage part(window, QImage::Format_RGB32);
+                    part.fill(Qt::green);
+                    {
+                        QPainter painter(&part);
+                        painter.translate(-corner.x(), -corner.y());
+                        painter.setClipRect(QRect(corner, window));
+                        TCanvas canvas(painter);
+                        graph.DrawElements(canvas, scale);
+                    }
+                    EXPECT_EQ(geometry(graph), placed);
+                    // Compared by the darkest pixel of 4 x 4 blocks: smoothed edges shade a little
+                    // differently with a clip and with the glyph cache's state, and a clip shifts
+                    // the dots of a dotted line, but anything left out leaves blocks empty.
+                    const QRect shown = QRect(corner, window) & whole.rect();
+                    int differing = 0;
+                    for (int y = shown.top(); y <= shown.bottom(); y += 4) {
+                        for (int x = shown.left(); x <= shown.right(); x += 4) {
+                            const QRect block = QRect(x, y, 4, 4) & shown;
+                            differing += qAbs(darkness(whole, block) - darkness(part, block.translated(-corner))) > 64;
+                        }
+                    }
+                    EXPECT_EQ(differing, 0) << "window at " << corner.x() << "," << corner.y();
+                }
+            }
         }
     }
 }
