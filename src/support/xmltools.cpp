@@ -188,11 +188,10 @@ const char *after(const char *from, const char *end, std::string_view pattern)
     return found == std::string_view::npos ? nullptr : from + found + pattern.size();
 }
 
-StartTagScan scanStartTags(const QByteArray &text)
+StartTagScan scanStartTags(const char *const begin, qsizetype size)
 {
     StartTagScan scan;
-    const char *const begin = text.constData();
-    const char *const end = begin + text.size();
+    const char *const end = begin + size;
     const char *p = begin;
     size_t ordinal = 0;
     std::vector<std::string_view> names;
@@ -402,11 +401,58 @@ void TXMLDocument::LoadFromFile(const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EFileError(QStringLiteral("Cannot open the file \"%1\": %2").arg(fileName, file.errorString()));
+    // Read straight into memory that the parser then owns and parses in place, so a large project
+    // is neither copied nor held twice. A text with any problem, or in another encoding, is read
+    // again and loaded as text, which names the problem.
+    const qint64 size = file.size();
+    if (size > 0 && !file.isSequential()) {
+        // One byte more for the terminating zero the parser wants after the text, as it has when it
+        // copies the text itself.
+        if (auto *buffer = static_cast<char *>(pugi::get_memory_allocation_function()(size_t(size) + 1))) {
+            qint64 got = 0;
+            while (got < size) {
+                const qint64 count = file.read(buffer + got, size - got);
+                if (count <= 0)
+                    break;
+                got += count;
+            }
+            if (got == size && file.atEnd()) {
+                if (loadInPlace(buffer, size_t(size))) {
+                    m_fileName = fileName;
+                    return;
+                }
+            } else {
+                pugi::get_memory_deallocation_function()(buffer);
+            }
+            file.seek(0);
+        }
+    }
     const QByteArray contents = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw EFileError(QStringLiteral("Cannot read the file \"%1\": %2").arg(fileName, file.errorString()));
     LoadFromText(contents, fileName);
     m_fileName = fileName;
+}
+
+bool TXMLDocument::loadInPlace(char *buffer, size_t size)
+{
+    // The start tags are read before the parser writes into the bytes.
+    const StartTagScan scan = scanStartTags(buffer, qsizetype(size));
+    buffer[size] = '\0';
+    pugi::xml_document parsed;
+    const pugi::xml_parse_result result =
+        parsed.load_buffer_inplace_own(buffer, size + 1, kParseOptions, pugi::encoding_auto);
+    if (!result || result.encoding != pugi::encoding_utf8 || !scan.complete || scan.duplicateOffset >= 0
+        || !topLevelProblem(parsed).isEmpty())
+        return false;
+    if (!scan.openAndEmpty.empty()) {
+        EmptyElementMarker marker;
+        marker.positions = &scan.openAndEmpty;
+        parsed.traverse(marker);
+    }
+    m_document = std::move(parsed);
+    m_sizeHint = qsizetype(size);
+    return true;
 }
 
 void TXMLDocument::LoadFromText(const QByteArray &text, const QString &sourceName)
@@ -428,7 +474,7 @@ void TXMLDocument::LoadFromText(const QByteArray &text, const QString &sourceNam
                                    positionText(text, offset, result.encoding == pugi::encoding_utf8)));
     };
     const StartTagScan scan =
-        result.encoding == pugi::encoding_utf8 ? scanStartTags(text) : StartTagScan();
+        result.encoding == pugi::encoding_utf8 ? scanStartTags(text.constData(), text.size()) : StartTagScan();
     if (scan.complete) {
         if (scan.duplicateOffset >= 0)
             throw duplicateError(scan.duplicateAttribute.constData(), scan.duplicateElement.constData(),

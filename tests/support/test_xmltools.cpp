@@ -74,6 +74,39 @@ TEST(XMLDocument, UntouchedFilesSaveByteForByte)
     }
 }
 
+// A file is parsed in place and any problem sends it the way of the text: both must agree.
+TEST(XMLDocument, FilesLoadAsTheirTextDoes)
+{
+    const char *texts[] = {
+        "<r><a></a><b/>\n</r>\n",
+        "\xEF\xBB\xBF<r x=\"1\"><a></a></r>",
+        "<!DOCTYPE r><r><a></a></r>\r\n",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"\xE9\"></r>",
+        "<r>\n<a y=\"1\" y=\"2\"/></r>",
+        "<r><a></b></r>",
+        "<a/><b/>",
+        "  ",
+        "<r/>",
+    };
+    const QString folder = MakeTempFolder(QStringLiteral("xml-files"));
+    int number = 0;
+    for (const char *text : texts) {
+        const QString fileName = folder + QStringLiteral("/%1.xml").arg(++number);
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        TXMLDocument fromFile;
+        TXMLDocument fromText;
+        load(fromFile, "<Keep/>");
+        load(fromText, "<Keep/>");
+        const QString fileMessage = fileError([&] { fromFile.LoadFromFile(fileName); });
+        const QString textMessage = fileError([&] { fromText.LoadFromText(QByteArray(text), fileName); });
+        EXPECT_EQ(fileMessage, textMessage) << text;
+        EXPECT_EQ(saved(fromFile), saved(fromText)) << text;
+    }
+}
+
 TEST(XMLDocument, OwnOutputIsStableAfterEdits)
 {
     TXMLDocument document;
