@@ -248,6 +248,21 @@ bool TCanvas::HasBrush() const
     return Brush.Style != bsClear && Pen.Mode != pmNop;
 }
 
+// pmBlack and pmWhite paint pen and brush in their colour.
+QColor TCanvas::PenColor() const
+{
+    if (Pen.Mode == pmBlack || Pen.Mode == pmWhite)
+        return Pen.Mode == pmBlack ? QColor(Qt::black) : QColor(Qt::white);
+    return ToQColor(Pen.Color);
+}
+
+QColor TCanvas::BrushColor() const
+{
+    if (Pen.Mode == pmBlack || Pen.Mode == pmWhite)
+        return Pen.Mode == pmBlack ? QColor(Qt::black) : QColor(Qt::white);
+    return ToQColor(Brush.Color);
+}
+
 // Sets the painter for one shape; false when nothing of it would show.
 bool TCanvas::BeginShape(bool withPen, bool withBrush)
 {
@@ -255,10 +270,8 @@ bool TCanvas::BeginShape(bool withPen, bool withBrush)
     withBrush = withBrush && HasBrush();
     if (!withPen && !withBrush)
         return false;
-    QColor penColor = ToQColor(Pen.Color);
-    QColor brushColor = ToQColor(Brush.Color);
-    if (Pen.Mode == pmBlack || Pen.Mode == pmWhite)
-        penColor = brushColor = Pen.Mode == pmBlack ? QColor(Qt::black) : QColor(Qt::white);
+    const QColor penColor = PenColor();
+    const QColor brushColor = BrushColor();
     const bool rasterOp = RasterOpMode();
     FPainter->setCompositionMode(rasterOp ? RasterOpOf(Pen.Mode) : QPainter::CompositionMode_SourceOver);
     // A raster operation must hit each pixel fully and exactly once; partial coverage has no meaning.
@@ -297,6 +310,22 @@ void TCanvas::LineTo(int X, int Y)
 {
     const QPoint from = FPenPos;
     FPenPos = QPoint(X, Y);
+    if (from != FPenPos && (from.x() == X || from.y() == Y) && Pen.Style == psSolid && HasPen() && !RasterOpMode()
+        && OnWholePixels()) {
+        // A connector is mostly such pieces: the same pixels as the stroke, filled as one
+        // rectangle, since stroking a long line costs a span per pixel row.
+        if (!ShowsShape(from.x(), from.y(), X, Y))
+            return;
+        FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        // Smoothing would send even a whole-pixel rectangle through the span rasterizer.
+        FPainter->setRenderHint(QPainter::Antialiasing, false);
+        const double o = CentreOffset();
+        const QPointF a(from.x() + o, from.y() + o);
+        const QPointF b(X + o, Y + o);
+        const QPointF shift = Direction(a, b) * o;
+        FillPixelsAlong(a - shift, b - shift, PenColor());
+        return;
+    }
     StrokeLines({from, FPenPos});
 }
 
@@ -335,14 +364,6 @@ void TCanvas::StrokeLines(QList<QPoint> Points)
         bool orthogonal = true;
         for (qsizetype i = 0; i < last && orthogonal; ++i)
             orthogonal = line[i].x() == line[i + 1].x() || line[i].y() == line[i + 1].y();
-        if (orthogonal && last == 1 && Pen.Style == psSolid && OnWholePixels()) {
-            // The same pixels as the stroke, filled as one rectangle: stroking a long line costs
-            // a span per pixel row, which dominates a large diagram's connectors. Smoothing
-            // would send even a whole-pixel rectangle through the span rasterizer.
-            FPainter->setRenderHint(QPainter::Antialiasing, false);
-            FillPixelsAlong(line[0], line[1], FPainter->pen().color());
-            return;
-        }
         if (orthogonal)
             FPainter->setRenderHint(QPainter::Antialiasing, false);
         FPainter->drawPolyline(line);
@@ -418,12 +439,57 @@ void TCanvas::Polygon(const QList<QPoint> &Points)
     FPainter->drawPolygon(shape);
 }
 
+// A rectangle whose outline and fill lie on whole pixels, painted as filled rectangles: the same
+// pixels as the smoothed shape (every edge covers its pixels fully) at a fraction of the cost.
+// False when it does not apply: a one-pixel smoothed outline leaves its corners partly covered.
+bool TCanvas::CrispRectangle(int X1, int Y1, int X2, int Y2)
+{
+    const bool withPen = HasPen();
+    const bool withBrush = HasBrush();
+    if ((withPen && (Pen.Style != psSolid || EffectivePenWidth() < 2)) || (withBrush && Brush.Style != bsSolid)
+        || RasterOpMode() || !OnWholePixels())
+        return false;
+    if (X2 < X1)
+        std::swap(X1, X2);
+    if (Y2 < Y1)
+        std::swap(Y1, Y2);
+    if (!withPen) {
+        if (withBrush && X2 > X1 && Y2 > Y1)
+            FillCrisp(QRect(QPoint(X1, Y1), QPoint(X2 - 1, Y2 - 1)), BrushColor());
+        return true;
+    }
+    // The outline runs through the pixels X1 and X2 - 1 (odd widths centred on them, even ones
+    // on their left and upper edges); the fill shows inside it.
+    const int w = EffectivePenWidth();
+    const int half = w / 2;
+    const int far = w % 2 ? half : half - 1;
+    const QRect outer(QPoint(X1 - half, Y1 - half), QPoint(X2 - 1 + far, Y2 - 1 + far));
+    const QRect inner(QPoint(X1 + far + 1, Y1 + far + 1), QPoint(X2 - 2 - half, Y2 - 2 - half));
+    if (X2 - X1 < 2 || Y2 - Y1 < 2 || inner.isEmpty())
+        return false; // an outline over itself
+    if (withBrush)
+        FillCrisp(inner, BrushColor());
+    const QColor pen = PenColor();
+    FillCrisp(QRect(outer.topLeft(), QPoint(outer.right(), inner.top() - 1)), pen);
+    FillCrisp(QRect(QPoint(outer.left(), inner.bottom() + 1), outer.bottomRight()), pen);
+    FillCrisp(QRect(QPoint(outer.left(), inner.top()), QPoint(inner.left() - 1, inner.bottom())), pen);
+    FillCrisp(QRect(QPoint(inner.right() + 1, inner.top()), QPoint(outer.right(), inner.bottom())), pen);
+    return true;
+}
+
+void TCanvas::FillCrisp(const QRect &Rect, const QColor &Color)
+{
+    FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    FPainter->setRenderHint(QPainter::Antialiasing, false);
+    FPainter->fillRect(Rect, Color);
+}
+
 void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2)
 {
     if (!ShowsShape(X1, Y1, X2, Y2))
         return;
     if (!RasterOpMode()) {
-        if (BeginShape(true, true))
+        if (!CrispRectangle(X1, Y1, X2, Y2) && BeginShape(true, true))
             FPainter->drawRect(ShapeBox(X1, Y1, X2, Y2));
         return;
     }
@@ -443,11 +509,16 @@ void TCanvas::Rectangle(const QRect &Rect)
 
 void TCanvas::RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3)
 {
-    if (!ShowsShape(X1, Y1, X2, Y2) || !BeginShape(true, true))
+    if (!ShowsShape(X1, Y1, X2, Y2))
         return;
     const double shrink = HasPen() ? 1.0 : 0.0;
     const double rx = std::max(0.0, (std::abs(X3) - shrink) / 2.0);
     const double ry = std::max(0.0, (std::abs(Y3) - shrink) / 2.0);
+    // Without a radius the painter draws the plain rectangle.
+    if ((rx <= 0 || ry <= 0) && CrispRectangle(X1, Y1, X2, Y2))
+        return;
+    if (!BeginShape(true, true))
+        return;
     FPainter->drawRoundedRect(ShapeBox(X1, Y1, X2, Y2), rx, ry);
 }
 

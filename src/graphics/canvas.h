@@ -111,6 +111,10 @@ private:
     bool ShowsShape(int X1, int Y1, int X2, int Y2) const;
     bool RasterOpMode() const;
     bool OnWholePixels() const;
+    QColor PenColor() const;
+    QColor BrushColor() const;
+    bool CrispRectangle(int X1, int Y1, int X2, int Y2);
+    void FillCrisp(const QRect &Rect, const QColor &Color);
     QRectF ShapeBox(int X1, int Y1, int X2, int Y2) const;
     void StrokeLines(QList<QPoint> Points);
     void FillPixelsAlong(QPointF a, QPointF b, const QColor &color);

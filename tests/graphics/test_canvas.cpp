@@ -136,6 +136,44 @@ TEST(Canvas, StraightLinesCoverTheirPixelsExactly)
     }
 }
 
+// Wide outlines are centred on the pixels X1 and X2 - 1 (even widths on their upper left edges)
+// with square corners; the brush shows inside, both drawn without shading.
+TEST(Canvas, WideRectanglesCoverTheirPixelsExactly)
+{
+    struct Row
+    {
+        int width;
+        TBrushStyle brush;
+        QRect outline; // its outer edge
+        QRect inside;  // filled with the brush
+    };
+    const Row rows[] = {
+        {2, bsSolid, QRect(QPoint(3, 2), QPoint(12, 10)), QRect(QPoint(5, 4), QPoint(10, 8))},
+        {3, bsSolid, QRect(QPoint(3, 2), QPoint(13, 11)), QRect(QPoint(6, 5), QPoint(10, 8))},
+        {4, bsClear, QRect(QPoint(2, 1), QPoint(13, 11)), QRect(QPoint(6, 5), QPoint(9, 7))},
+    };
+    for (const Row &row : rows) {
+        QImage image = WhiteImage(16, 13);
+        {
+            TCanvas canvas(&image);
+            canvas.Pen = {clBlack, row.width, psSolid, pmCopy};
+            canvas.Brush = {clBlue, row.brush};
+            canvas.Rectangle(4, 3, 13, 11);
+        }
+        QString expected;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const bool in = row.inside.contains(x, y);
+                const QRgb colour = in ? (row.brush == bsSolid ? qRgb(0, 0, 255) : qRgb(255, 255, 255))
+                                       : row.outline.contains(x, y) ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+                expected += image.pixel(x, y) == colour ? QLatin1Char('=') : QLatin1Char('X');
+            }
+            expected += QLatin1Char('\n');
+        }
+        EXPECT_EQ(expected.count(QLatin1Char('X')), 0) << "width " << row.width << "\n" << expected.toStdString();
+    }
+}
+
 TEST(Canvas, PenModesOnAnImage)
 {
     struct Row
