@@ -67,16 +67,29 @@ void DrawDiagramPicture(TBarrierDiagram &diagram, TGraphElements &graph, TDiagra
     const qint64 pixels = qint64(size.width()) * size.height();
     if (size.width() > MaxPictureSide || size.height() > MaxPictureSide || pixels > MaxPicturePixels)
         throw EBitmapTooLarge();
-    QImage work(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    const QSize workSize = size.expandedTo(QSize(1, 1));
+    QImage work;
+    // A fresh picture of many megapixels costs more in page faults than drawing it; the last
+    // picture's memory serves again when nothing else holds it (the drawing fills it all).
+    const bool reused = DiagramBitmap.isDetached() && DiagramBitmap.size() == workSize
+        && DiagramBitmap.format() == QImage::Format_RGB32 && !size.isEmpty();
+    if (reused)
+        work = std::move(DiagramBitmap);
+    else
+        work = QImage(workSize, QImage::Format_RGB32);
     if (work.isNull())
         throw EBitmapTooLarge();
     work.setDotsPerMeterX(kDotsPerMeter);
     work.setDotsPerMeterY(kDotsPerMeter);
     if (size.isEmpty())
         work.fill(Qt::white); // the drawing fills only the diagram's own extent
-    {
+    try {
         TCanvas canvas(&work);
         graph.DrawElements(canvas, scale);
+    } catch (...) {
+        if (reused)
+            DiagramBitmap = std::move(work);
+        throw;
     }
     // 24 and 32 bits hold the drawn colours unchanged: the 32-bit image is kept as it is (the
     // files written from it are the same), which saves a pass over a picture of many megapixels.

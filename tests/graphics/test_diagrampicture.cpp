@@ -84,4 +84,34 @@ TEST(DiagramPicture, TooLargeIsRefusedAndKeepsThePreviousPicture)
     EXPECT_EQ(DiagramBitmap.size(), normal);
 }
 
+// A redraw paints into the last picture's memory only when nothing else holds that picture: a copy
+// kept by the window stays as it was.
+TEST(DiagramPicture, ARedrawReusesThePictureOnlyWhenNothingElseHoldsIt)
+{
+    SetDefaultOptions();
+    const TOpenedProject opened = LoadProjectFile(QStringLiteral(VANTRIX_EXAMPLES "/plant.vtlx"));
+    TBarrierDiagram *diagram = opened.Project->GetDiagram(0);
+    TGraphElements graph(diagram);
+    TDiagramScale scale;
+    scale.SetPixelPerAbsUnit(1);
+    DrawDiagramPicture(*diagram, graph, scale);
+    const QImage fresh = DiagramBitmap.copy();
+
+    // Another picture in the same memory, so a later drawing must paint over all of it.
+    DiagramBitmap.fill(Qt::red);
+    const QImage shown = DiagramBitmap;
+    DrawDiagramPicture(*diagram, graph, scale);
+    EXPECT_NE(DiagramBitmap.constBits(), shown.constBits());
+    EXPECT_EQ(shown.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(DiagramBitmap, fresh);
+
+    DiagramBitmap.fill(Qt::red);
+    const uchar *memory = DiagramBitmap.constBits();
+    const qint64 key = DiagramBitmap.cacheKey();
+    DrawDiagramPicture(*diagram, graph, scale);
+    EXPECT_EQ(DiagramBitmap.constBits(), memory);
+    EXPECT_NE(DiagramBitmap.cacheKey(), key); // the window sees a new drawing
+    EXPECT_EQ(DiagramBitmap, fresh);
+}
+
 } // namespace
