@@ -147,6 +147,15 @@ void TDiagramView::hidePicture()
     setToolTip(QString());
 }
 
+void TDiagramView::releasePicture()
+{
+    forgetOutlines();
+    m_windowPicture = QImage();
+    m_cleanPicture = QImage();
+    m_cleanKey = 0;
+    m_dirty = QRegion();
+}
+
 void TDiagramView::CopyPictureToWindow()
 {
     if (DiagramBitmap.isNull()) {

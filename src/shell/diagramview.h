@@ -33,6 +33,9 @@ public:
     void CopyPictureToWindow();
     /// Hides the picture.
     void hidePicture();
+    /// Lets go of the shown picture's memory just before DiagramBitmap is drawn again, so the drawing
+    /// can reuse it; CopyPictureToWindow afterwards shows the new (or, after a failure, the old) one.
+    void releasePicture();
     /// The window picture: DiagramBitmap plus outlines and lines currently drawn on it.
     const QImage &windowPicture() const { return m_windowPicture; }
 

@@ -580,9 +580,11 @@ void TVantraMainForm::drawShownDiagram()
         return;
     try {
         BusyCursor busy;
+        m_view->releasePicture();
         DrawDiagramPicture(*diagram, *GraphElements, DiagramScale);
         m_view->CopyPictureToWindow();
     } catch (const EBitmapTooLarge &error) {
+        m_view->CopyPictureToWindow(); // the previous picture is still there
         MessageDlg(error.message(), MessageKind::Warning, mbOK, kHelpBitmapTooLarge);
         if (DiagramScale.PixelPerAbsUnit() > 0.5)
             action(QStringLiteral("Zoom501"))->trigger();
