@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QPaintEngine>
@@ -9,8 +10,12 @@
 #include <QPainterPath>
 #include <QPolygon>
 #include <QPolygonF>
+#include <QTextLayout>
 
 #include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <numbers>
 #include <cmath>
 #include <unordered_map>
@@ -124,6 +129,45 @@ struct TCanvas::FontCacheEntry
     // Measuring shapes the text each time; a drawing measures the same names and words again
     // and again, and a redraw at the same zoom measures them all once more.
     QHash<QString, int> widths;
+    // Shaping a text again at each drawText costs more than drawing its glyphs; the glyphs and
+    // their places are kept per text, the baseline at 0.
+    QHash<QString, QList<QGlyphRun>> glyphs;
+
+    const QList<QGlyphRun> *glyphsOf(const QString &text)
+    {
+        if (const auto it = glyphs.constFind(text); it != glyphs.constEnd())
+            return &*it;
+        // Plain left-to-right text only; anything else takes the painter's own way.
+        if (font.underline() || font.strikeOut())
+            return nullptr;
+        for (const QChar c : text)
+            if (c.unicode() < 0x20 || c.unicode() >= 0x0590)
+                return nullptr;
+        if (glyphs.size() >= 20000)
+            glyphs.clear();
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            layout.endLayout();
+            return nullptr;
+        }
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        QList<QGlyphRun> runs = line.glyphRuns();
+        const double baseline = line.ascent();
+        for (QGlyphRun &run : runs) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF &p : positions)
+                p.ry() -= baseline;
+            run.setPositions(positions);
+        }
+        return &*glyphs.insert(text, std::move(runs));
+    }
 
     int width(const QString &text)
     {
@@ -136,6 +180,34 @@ struct TCanvas::FontCacheEntry
         return measured;
     }
 };
+
+// Shapes that a drawing repeats (boxes of one size, bends of one radius, arrow heads) are
+// smoothed once into an image with coverage as alpha and copied wherever they recur.
+struct TCanvas::SpriteCache
+{
+    struct Entry
+    {
+        bool seen = false;
+        QImage image;
+    };
+    QHash<QByteArray, Entry> entries;
+    qint64 pixels = 0;
+};
+
+namespace {
+
+// A shape seen once is drawn directly: most shapes of a drawing repeat, unique ones would only pay
+// for the image.
+constexpr qint64 kMaxSpritePixels = 1 << 20;
+constexpr qint64 kMaxCachedPixels = 32 << 20;
+
+template <typename T>
+void appendRaw(QByteArray &key, const T &value)
+{
+    key.append(reinterpret_cast<const char *>(&value), sizeof(value));
+}
+
+} // namespace
 
 // Font database look-ups happen once per distinct face, size and style of the run.
 TCanvas::FontCacheEntry &TCanvas::CachedFontOf(const TFont &value)
@@ -155,7 +227,7 @@ TCanvas::FontCacheEntry &TCanvas::CachedFontOf(const TFont &value)
         font.setItalic(value.Style.testFlag(fsItalic));
         font.setUnderline(value.Style.testFlag(fsUnderline));
         font.setStrikeOut(value.Style.testFlag(fsStrikeOut));
-        it = cache.emplace(key, FontCacheEntry{font, QFontMetrics(font), {}}).first;
+        it = cache.emplace(key, FontCacheEntry{font, QFontMetrics(font), {}, {}}).first;
     }
     return it->second;
 }
@@ -178,6 +250,51 @@ TCanvas::TCanvas(QPaintDevice *device)
 }
 
 TCanvas::~TCanvas() = default;
+
+// Draws the shape through paint(painter, shift), where shift moves canvas coordinates into the
+// painter's; true when it came from the cache. Only where an image copy hits the same pixels:
+// a raster device shifted by whole pixels, no raster operation, no brush pattern (patterns are
+// aligned to the device, not the shape).
+template <typename Paint>
+bool TCanvas::DrawCached(QByteArray &Key, const QRect &Bounds, bool withBrush, Paint &&paint)
+{
+    withBrush = withBrush && HasBrush();
+    if (!FRaster || RasterOpMode() || (withBrush && Brush.Style != bsSolid) || Bounds.isEmpty()
+        || qint64(Bounds.width()) * Bounds.height() > kMaxSpritePixels || !OnWholePixels())
+        return false;
+    const bool withPen = HasPen();
+    appendRaw(Key, withPen);
+    appendRaw(Key, withBrush);
+    if (withPen) {
+        appendRaw(Key, Pen.Color);
+        appendRaw(Key, EffectivePenWidth());
+        appendRaw(Key, Pen.Style);
+        appendRaw(Key, Pen.Mode);
+    }
+    if (withBrush)
+        appendRaw(Key, BrushColor().rgb());
+    appendRaw(Key, Bounds.size());
+    if (!FSprites)
+        FSprites = std::make_unique<SpriteCache>();
+    SpriteCache::Entry &entry = FSprites->entries[Key];
+    if (entry.image.isNull()) {
+        if (!entry.seen || FSprites->pixels > kMaxCachedPixels) {
+            entry.seen = true;
+            return false;
+        }
+        QImage image(Bounds.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        ApplyShape(painter, withPen, withBrush);
+        paint(painter, -Bounds.topLeft());
+        painter.end();
+        FSprites->pixels += qint64(Bounds.width()) * Bounds.height();
+        entry.image = std::move(image);
+    }
+    FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    FPainter->drawImage(Bounds.topLeft(), entry.image);
+    return true;
+}
 
 QFont TCanvas::QtFont(const TFont &Font)
 {
@@ -270,21 +387,24 @@ bool TCanvas::BeginShape(bool withPen, bool withBrush)
     withBrush = withBrush && HasBrush();
     if (!withPen && !withBrush)
         return false;
-    const QColor penColor = PenColor();
-    const QColor brushColor = BrushColor();
-    const bool rasterOp = RasterOpMode();
-    FPainter->setCompositionMode(rasterOp ? RasterOpOf(Pen.Mode) : QPainter::CompositionMode_SourceOver);
-    // A raster operation must hit each pixel fully and exactly once; partial coverage has no meaning.
-    FPainter->setRenderHint(QPainter::Antialiasing, !rasterOp);
-    if (withPen)
-        FPainter->setPen(QPen(penColor, EffectivePenWidth(), QtPenStyle(Pen.Style), Qt::FlatCap, Qt::MiterJoin));
-    else
-        FPainter->setPen(Qt::NoPen);
-    if (withBrush)
-        FPainter->setBrush(QBrush(brushColor, QtBrushStyle(Brush.Style)));
-    else
-        FPainter->setBrush(Qt::NoBrush);
+    ApplyShape(*FPainter, withPen, withBrush);
     return true;
+}
+
+void TCanvas::ApplyShape(QPainter &painter, bool withPen, bool withBrush) const
+{
+    const bool rasterOp = RasterOpMode();
+    painter.setCompositionMode(rasterOp ? RasterOpOf(Pen.Mode) : QPainter::CompositionMode_SourceOver);
+    // A raster operation must hit each pixel fully and exactly once; partial coverage has no meaning.
+    painter.setRenderHint(QPainter::Antialiasing, !rasterOp);
+    if (withPen)
+        painter.setPen(QPen(PenColor(), EffectivePenWidth(), QtPenStyle(Pen.Style), Qt::FlatCap, Qt::MiterJoin));
+    else
+        painter.setPen(Qt::NoPen);
+    if (withBrush)
+        painter.setBrush(QBrush(BrushColor(), QtBrushStyle(Brush.Style)));
+    else
+        painter.setBrush(Qt::NoBrush);
 }
 
 // The box a shape's outline runs through, so that a one-pixel outline covers X1 .. X2-1; without a
@@ -429,14 +549,29 @@ void TCanvas::Polygon(const QList<QPoint> &Points)
         if (!ShowsShape(bounds.left(), bounds.top(), bounds.right(), bounds.bottom()))
             return;
     }
-    if (!BeginShape(true, true))
+    if (!HasPen() && !HasBrush())
         return;
     const double o = HasPen() ? CentreOffset() : 0.0;
-    QPolygonF shape;
-    shape.reserve(Points.size());
-    for (const QPoint &p : Points)
-        shape.append(QPointF(p.x() + o, p.y() + o));
-    FPainter->drawPolygon(shape);
+    auto paint = [&](QPainter &painter, QPoint shift) {
+        QPolygonF shape;
+        shape.reserve(Points.size());
+        for (const QPoint &p : Points)
+            shape.append(QPointF(p.x() + shift.x() + o, p.y() + shift.y() + o));
+        painter.drawPolygon(shape);
+    };
+    if (Points.size() <= 8) {
+        const int reach = EffectivePenWidth() + 2;
+        const QRect bounds = QPolygon(Points).boundingRect().adjusted(-reach, -reach, reach, reach);
+        QByteArray key;
+        key.reserve(128);
+        key.append('P');
+        for (const QPoint &p : Points)
+            appendRaw(key, p - bounds.topLeft());
+        if (DrawCached(key, bounds, true, paint))
+            return;
+    }
+    if (BeginShape(true, true))
+        paint(*FPainter, QPoint());
 }
 
 // A rectangle whose outline and fill lie on whole pixels, painted as filled rectangles: the same
@@ -517,9 +652,23 @@ void TCanvas::RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3)
     // Without a radius the painter draws the plain rectangle.
     if ((rx <= 0 || ry <= 0) && CrispRectangle(X1, Y1, X2, Y2))
         return;
-    if (!BeginShape(true, true))
+    if (!HasPen() && !HasBrush())
         return;
-    FPainter->drawRoundedRect(ShapeBox(X1, Y1, X2, Y2), rx, ry);
+    const QRectF box = ShapeBox(X1, Y1, X2, Y2);
+    auto paint = [&](QPainter &painter, QPoint shift) { painter.drawRoundedRect(box.translated(shift), rx, ry); };
+    const int reach = EffectivePenWidth() + 2;
+    const QRect bounds = QRect(QPoint(std::min(X1, X2), std::min(Y1, Y2)), QPoint(std::max(X1, X2), std::max(Y1, Y2)))
+                             .adjusted(-reach, -reach, reach, reach);
+    QByteArray key;
+    key.reserve(128);
+    key.append('R');
+    appendRaw(key, box.translated(-bounds.topLeft()));
+    appendRaw(key, rx);
+    appendRaw(key, ry);
+    if (DrawCached(key, bounds, true, paint))
+        return;
+    if (BeginShape(true, true))
+        paint(*FPainter, QPoint());
 }
 
 void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2)
@@ -579,8 +728,43 @@ void TCanvas::FillRect(int X1, int Y1, int X2, int Y2)
         std::swap(Y1, Y2);
     if (!Shows(QRect(X1, Y1, X2 - X1, Y2 - Y1)))
         return;
+    if (FillWholeImage(QRect(X1, Y1, X2 - X1, Y2 - Y1)))
+        return;
     FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     FPainter->fillRect(QRect(X1, Y1, X2 - X1, Y2 - Y1), QBrush(ToQColor(Brush.Color), QtBrushStyle(Brush.Style)));
+}
+
+// A background fill over a whole picture of many megapixels: written past the caches, since
+// the picture is far larger than they are and reading it in first would only double the traffic.
+bool TCanvas::FillWholeImage(const QRect &Rect)
+{
+    if (!FRaster || Brush.Style != bsSolid || FPainter->hasClipping() || !OnWholePixels()
+        || FPainter->device()->devType() != QInternal::Image)
+        return false;
+    QImage *image = static_cast<QImage *>(FPainter->device());
+    const QImage::Format format = image->format();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
+         && format != QImage::Format_ARGB32_Premultiplied)
+        || image->sizeInBytes() < (qsizetype(1) << 24) || !image->isDetached()
+        || !Rect.translated(int(FPainter->deviceTransform().dx()), int(FPainter->deviceTransform().dy()))
+                .contains(image->rect()))
+        return false;
+    const quint32 value = ToQColor(Brush.Color).rgba();
+    uchar *bits = image->bits();
+    uchar *const end = bits + image->sizeInBytes();
+#ifdef __SSE2__
+    while (bits < end && (reinterpret_cast<quintptr>(bits) & 15) != 0) {
+        *reinterpret_cast<quint32 *>(bits) = value;
+        bits += 4;
+    }
+    const __m128i four = _mm_set1_epi32(int(value));
+    for (; end - bits >= 16; bits += 16)
+        _mm_stream_si128(reinterpret_cast<__m128i *>(bits), four);
+    _mm_sfence();
+#endif
+    for (; bits < end; bits += 4)
+        *reinterpret_cast<quint32 *>(bits) = value;
+    return true;
 }
 
 void TCanvas::FillRect(const QRect &Rect)
@@ -612,9 +796,17 @@ void TCanvas::TextOut(int X, int Y, const QString &Text)
     if (Brush.Style != bsClear)
         FPainter->fillRect(QRect(X, Y, width, metrics.height()), ToQColor(Brush.Color));
     FPainter->setRenderHint(QPainter::Antialiasing, true);
-    FPainter->setFont(font.font);
     FPainter->setPen(ToQColor(Font.Color));
-    FPainter->drawText(QPoint(X, Y + metrics.ascent()), Text);
+    const QPoint baseline(X, Y + metrics.ascent());
+    if (FRaster && !Text.isEmpty()) {
+        if (const QList<QGlyphRun> *runs = font.glyphsOf(Text)) {
+            for (const QGlyphRun &run : *runs)
+                FPainter->drawGlyphRun(baseline, run);
+            return;
+        }
+    }
+    FPainter->setFont(font.font);
+    FPainter->drawText(baseline, Text);
 }
 
 int TCanvas::TextWidth(const QString &Text)
@@ -657,6 +849,39 @@ void TCanvas::StrokePath(const QPainterPath &Path)
     FPainter->setPen(pen);
     const double o = CentreOffset();
     FPainter->drawPath(Path.translated(o, o));
+}
+
+void TCanvas::StrokePathAt(QPoint Origin, const QPainterPath &Path)
+{
+    const int reach = EffectivePenWidth() + 2;
+    const QRect near = Path.controlPointRect().toAlignedRect().adjusted(-reach, -reach, reach, reach);
+    if (!Shows(near.translated(Origin)) || !HasPen())
+        return;
+    const double o = CentreOffset();
+    auto paint = [&](QPainter &painter, QPoint shift) {
+        QPen pen = painter.pen();
+        pen.setCapStyle(Qt::SquareCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(pen);
+        const QPoint at = Origin + shift;
+        painter.drawPath(Path.translated(at.x() + o, at.y() + o));
+    };
+    if (Path.elementCount() <= 16) {
+        QByteArray key;
+        key.reserve(256);
+        key.append('S');
+        for (int i = 0; i < Path.elementCount(); ++i) {
+            const QPainterPath::Element e = Path.elementAt(i);
+            appendRaw(key, e.type);
+            appendRaw(key, e.x);
+            appendRaw(key, e.y);
+        }
+        appendRaw(key, near.topLeft());
+        if (DrawCached(key, near.translated(Origin), false, paint))
+            return;
+    }
+    if (BeginShape(true, false))
+        paint(*FPainter, QPoint());
 }
 
 void TCanvas::Draw(int X, int Y, const QImage &Image)

@@ -2,6 +2,7 @@
 
 #include "graphics/graphicsoptions.h"
 
+#include <QByteArray>
 #include <QFont>
 #include <QList>
 #include <QPoint>
@@ -82,6 +83,9 @@ public:
     /// Strokes a path with the pen (antialiased unless in a raster-op mode); points are pixel
     /// coordinates as for the shapes above.
     void StrokePath(const QPainterPath &Path);
+    /// The same for a path given relative to Origin; a shape stroked again at another origin
+    /// costs a copy of its pixels only.
+    void StrokePathAt(QPoint Origin, const QPainterPath &Path);
     /// Copies the image with its top-left corner at (X, Y).
     void Draw(int X, int Y, const QImage &Image);
 
@@ -104,6 +108,7 @@ public:
 
 private:
     bool BeginShape(bool withPen, bool withBrush);
+    void ApplyShape(QPainter &painter, bool withPen, bool withBrush) const;
     bool HasPen() const;
     bool HasBrush() const;
     int EffectivePenWidth() const;
@@ -115,11 +120,15 @@ private:
     QColor BrushColor() const;
     bool CrispRectangle(int X1, int Y1, int X2, int Y2);
     void FillCrisp(const QRect &Rect, const QColor &Color);
+    bool FillWholeImage(const QRect &Rect);
     QRectF ShapeBox(int X1, int Y1, int X2, int Y2) const;
     void StrokeLines(QList<QPoint> Points);
     void FillPixelsAlong(QPointF a, QPointF b, const QColor &color);
     struct FontCacheEntry;
     static FontCacheEntry &CachedFontOf(const TFont &Font);
+    template <typename Paint>
+    bool DrawCached(QByteArray &Key, const QRect &Bounds, bool withBrush, Paint &&paint);
+    struct SpriteCache;
     FontCacheEntry &PrepareFont();
 
     std::unique_ptr<QPainter> FOwnedPainter;
@@ -134,6 +143,8 @@ private:
     TFont FAppliedFont;
     bool FFontValid = false;
     FontCacheEntry *FFont = nullptr;
+
+    std::unique_ptr<SpriteCache> FSprites;
 };
 
 /// The Qt colour of a TColor ($00BBGGRR: red in the low byte); the top byte is ignored.

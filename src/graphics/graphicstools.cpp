@@ -252,20 +252,22 @@ void DrawRoundedPolyline(const QList<QPoint> &Points, TCanvas &Canvas, int Radiu
         // The quarter circle runs within the box of In and Out: build it only where it shows.
         if (bend.Radius > 0 && Canvas.Shows(QRect(bend.In, bend.Out).normalized().adjusted(-w, -w, w, w))) {
             // The square of the circle lies inside the turn with one corner at the bend point.
-            const QPointF centre = bend.In + bend.Out - bend.Corner;
+            // Built relative to In, so that every bend of one shape is the same path.
+            const QPoint out = bend.Out - bend.In;
+            const QPointF centre = out - (bend.Corner - bend.In);
             const double r = bend.Radius;
             const QRectF square(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
-            const double start = std::atan2(centre.y() - bend.In.y(), bend.In.x() - centre.x());
-            const double end = std::atan2(centre.y() - bend.Out.y(), bend.Out.x() - centre.x());
+            const double start = std::atan2(centre.y(), -centre.x());
+            const double end = std::atan2(centre.y() - out.y(), out.x() - centre.x());
             double sweep = end - start;
             if (sweep > std::numbers::pi)
                 sweep -= 2 * std::numbers::pi;
             else if (sweep < -std::numbers::pi)
                 sweep += 2 * std::numbers::pi;
             const double toDegrees = 180.0 / std::numbers::pi;
-            QPainterPath arc(bend.In);
+            QPainterPath arc(QPointF(0, 0));
             arc.arcTo(square, start * toDegrees, sweep * toDegrees);
-            Canvas.StrokePath(arc);
+            Canvas.StrokePathAt(bend.In, arc);
         }
         current = bend.Out;
     }
