@@ -2,10 +2,15 @@
 
 #include "testsupport.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
 #include <QTemporaryFile>
+
+#include <functional>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -287,4 +292,180 @@ TEST(Canvas, FontPixelSizes)
     QImage normal = WhiteImage(10, 10);
     TCanvas a(&small), b(&normal);
     EXPECT_EQ(a.TextExtent(S("Barrier")), b.TextExtent(S("Barrier")));
+}
+
+namespace {
+
+// The largest difference of a colour channel between two equally large images.
+int LargestDifference(const QImage &a, const QImage &b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q))});
+        }
+    return largest;
+}
+
+} // namespace
+
+// A shape drawn again elsewhere comes from a copy of its first smoothing: each copy must show the
+// same pixels as the shape drawn once, alone, at that place (a shade of rounding apart), and a
+// shape differing in pen, brush or geometry must not come from another's copy.
+TEST(Canvas, RepeatedShapesLookAsDrawnAlone)
+{
+    struct Row
+    {
+        const char *name;
+        TPen pen;
+        TBrush brush;
+        std::function<void(TCanvas &, QPoint)> draw;
+    };
+    QPainterPath bend(QPointF(0, 0));
+    bend.arcTo(QRectF(-10, 0, 20, 20), 90, 90);
+    const Row rows[] = {
+        {"rounded box", {clBlack, 1, psSolid, pmCopy}, {TColor(0x00FFFF), bsSolid},
+         [](TCanvas &c, QPoint p) { c.RoundRect(p.x(), p.y(), p.x() + 30, p.y() + 17, 12, 12); }},
+        {"wide rounded box", {clRed, 3, psSolid, pmCopy}, {clWhite, bsClear},
+         [](TCanvas &c, QPoint p) { c.RoundRect(p.x(), p.y(), p.x() + 31, p.y() + 20, 16, 10); }},
+        {"arrow head", {clBlack, 1, psSolid, pmCopy}, {clBlack, bsSolid},
+         [](TCanvas &c, QPoint p) { c.Polygon({p + QPoint(12, 5), p + QPoint(2, 0), p + QPoint(2, 11)}); }},
+        {"bend", {clBlue, 2, psSolid, pmCopy}, {clWhite, bsSolid},
+         [bend](TCanvas &c, QPoint p) { c.StrokePathAt(p + QPoint(12, 2), bend); }},
+        {"dotted bend", {clBlack, 1, psDot, pmCopy}, {clWhite, bsSolid},
+         [bend](TCanvas &c, QPoint p) { c.StrokePathAt(p + QPoint(12, 2), bend); }},
+    };
+    const QPoint places[] = {{3, 4}, {50, 4}, {97, 31}, {7, 60}};
+    // The same geometry with another pen colour, then with another brush colour, twice each.
+    auto variant = [](const Row &row, int v) {
+        std::pair<TPen, TBrush> look{row.pen, row.brush};
+        if (v == 1)
+            look.first.Color = TColor(0x008000);
+        if (v == 2)
+            look.second.Color = TColor(0xFFFF00);
+        return look;
+    };
+    const std::pair<QPoint, int> drawings[] = {{places[0], 0}, {places[1], 0}, {places[2], 0}, {places[3], 0},
+                                               {{150, 4}, 1},   {{150, 50}, 1},  {{200, 4}, 2},  {{200, 50}, 2}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QImage together = WhiteImage(250, 90);
+        {
+            TCanvas canvas(&together);
+            for (const auto &[place, v] : drawings) {
+                std::tie(canvas.Pen, canvas.Brush) = variant(row, v);
+                row.draw(canvas, place);
+            }
+        }
+        for (const auto &[place, v] : drawings) {
+            QImage alone = WhiteImage(250, 90);
+            TCanvas canvas(&alone);
+            std::tie(canvas.Pen, canvas.Brush) = variant(row, v);
+            row.draw(canvas, place);
+            const QRect area(place - QPoint(3, 3), QSize(44, 28));
+            const QImage expected = alone.copy(area);
+            const QImage drawn = together.copy(area);
+            EXPECT_EQ(Picture(drawn), Picture(expected)) << place.x() << "," << place.y();
+            EXPECT_LE(LargestDifference(drawn, expected), 1) << place.x() << "," << place.y();
+        }
+    }
+}
+
+// A copied shape keeps to the painter's clip and follows a shift by whole pixels.
+TEST(Canvas, RepeatedShapesKeepToTheClip)
+{
+    QImage image = WhiteImage(60, 30);
+    {
+        QPainter painter(&image);
+        painter.translate(5, 3);
+        painter.setClipRect(QRect(0, 0, 40, 10));
+        TCanvas canvas(painter);
+        canvas.Brush = {clBlue, bsSolid};
+        for (int x : {0, 20})
+            canvas.RoundRect(x, 0, x + 15, 20, 6, 6);
+    }
+    // Below the clip nothing; inside it both boxes at their shifted places.
+    for (int x = 0; x < 60; ++x)
+        EXPECT_EQ(image.pixel(x, 14), qRgb(255, 255, 255)) << x;
+    EXPECT_EQ(image.pixel(5 + 7, 3 + 8), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(25 + 7, 3 + 8), qRgb(0, 0, 255));
+}
+
+// Texts are drawn from glyphs kept per text: the same pixels as the painter's own text drawing,
+// for plain, styled and right-to-left texts alike.
+TEST(Canvas, TextAsThePainterDrawsIt)
+{
+    const struct
+    {
+        const char *text;
+        TFontStyles style;
+    } rows[] = {
+        {"Toxic dispersion", {}},
+        {"0.00425 /y", {}},
+        {"Reactor \xC3\x9C" "berdruck \xC3\x9F", fsBold},
+        {"AND*", fsItalic},
+        {"underlined", fsUnderline},
+        {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D abc", {}},
+    };
+    for (const auto &row : rows) {
+        const QString text = QString::fromUtf8(row.text);
+        SCOPED_TRACE(row.text);
+        QImage drawn = WhiteImage(200, 30);
+        QImage expected = WhiteImage(200, 30);
+        TFont font;
+        font.Style = row.style;
+        font.Color = TColor(0x000080);
+        {
+            TCanvas canvas(&drawn);
+            canvas.Font = font;
+            canvas.Brush.Style = bsClear;
+            canvas.TextOut(7, 5, text);
+            canvas.TextOut(7, 5, text); // the second time from the kept glyphs, over the first
+        }
+        {
+            QImage once = WhiteImage(200, 30);
+            TCanvas canvas(&once);
+            canvas.Font = font;
+            canvas.Brush.Style = bsClear;
+            canvas.TextOut(7, 5, text);
+        }
+        {
+            QPainter painter(&expected);
+            const QFont qfont = TCanvas::QtFont(font);
+            painter.setFont(qfont);
+            painter.setPen(ToQColor(font.Color));
+            const QPoint baseline(7, 5 + QFontMetrics(qfont).ascent());
+            painter.drawText(baseline, text);
+            painter.drawText(baseline, text);
+        }
+        EXPECT_EQ(Picture(drawn), Picture(expected));
+        EXPECT_LE(LargestDifference(drawn, expected), 1);
+    }
+}
+
+// A background over a whole large picture is written directly into it: every pixel, whatever was
+// there before, and drawing on top afterwards as usual.
+TEST(Canvas, WholePictureBackground)
+{
+    QImage image(2100, 2100, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    {
+        TCanvas canvas(&image);
+        canvas.Brush = {TColor(0x00FFFF), bsSolid};
+        canvas.FillRect(0, 0, 2100, 2100);
+        canvas.Brush = {clBlue, bsSolid};
+        canvas.FillRect(10, 10, 20, 20);
+    }
+    long others = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (line[x] != qRgb(255, 255, 0) && !(x >= 10 && x < 20 && y >= 10 && y < 20))
+                ++others;
+    }
+    EXPECT_EQ(others, 0);
+    EXPECT_EQ(image.pixel(15, 15), qRgb(0, 0, 255));
 }
