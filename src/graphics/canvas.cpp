@@ -262,6 +262,9 @@ bool TCanvas::DrawCached(QByteArray &Key, const QRect &Bounds, bool withBrush, P
     if (!FRaster || RasterOpMode() || (withBrush && Brush.Style != bsSolid) || Bounds.isEmpty()
         || qint64(Bounds.width()) * Bounds.height() > kMaxSpritePixels || !OnWholePixels())
         return false;
+    // A shape mostly outside a window's view would be smoothed whole for a few pixels shown.
+    if (FCulling && !FVisible.contains(Bounds))
+        return false;
     const bool withPen = HasPen();
     appendRaw(Key, withPen);
     appendRaw(Key, withBrush);
