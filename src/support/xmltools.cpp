@@ -600,6 +600,11 @@ QString LocalName(TXMLNode node)
     return fromUtf8(localPart(node.name()));
 }
 
+std::string_view LocalNameOf(TXMLNode node)
+{
+    return localPart(node.name());
+}
+
 bool HasAttribute(TXMLNode node, const char *name)
 {
     return bool(node.attribute(name));
@@ -677,6 +682,36 @@ TXMLNode FindNode(TXMLNode node, const char *name)
     while (child && !isElement(child))
         child = child.next_sibling(name);
     return child;
+}
+
+TChildNodes::TChildNodes(TXMLNode node, std::initializer_list<const char *> names) : m_node(node)
+{
+    for (const char *name : names) {
+        if (m_count == MaxNames)
+            break;
+        m_names[m_count++] = name;
+    }
+    size_t missing = m_count;
+    for (pugi::xml_node child = node.first_child(); child && missing > 0; child = child.next_sibling()) {
+        if (!isElement(child))
+            continue;
+        const char *name = child.name();
+        for (size_t i = 0; i < m_count; ++i) {
+            if (!m_found[i] && std::strcmp(name, m_names[i]) == 0) {
+                m_found[i] = child;
+                --missing;
+                break;
+            }
+        }
+    }
+}
+
+TXMLNode TChildNodes::Find(const char *name) const
+{
+    for (size_t i = 0; i < m_count; ++i)
+        if (m_names[i] == name || std::strcmp(m_names[i], name) == 0)
+            return m_found[i];
+    return FindNode(m_node, name);
 }
 
 int ChildCount(TXMLNode node)
@@ -810,7 +845,12 @@ QString ReadAttributeText(TXMLNode node, const char *attribute)
 
 bool AsciiAttributeValue(TXMLNode node, const char *attribute, QLatin1StringView &value)
 {
-    const char *text = node.attribute(attribute).value(); // "" for a missing one
+    return AsciiAttributeValue(node.attribute(attribute), value);
+}
+
+bool AsciiAttributeValue(pugi::xml_attribute attribute, QLatin1StringView &value)
+{
+    const char *text = attribute.value(); // "" for a missing one
     const size_t length = std::strlen(text);
     if (!isAscii(text, length))
         return false;

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <initializer_list>
+#include <string_view>
 #include <pugixml.hpp>
 #include <vector>
 
@@ -73,6 +75,8 @@ private:
 QString NodeName(TXMLNode node);
 /// The name without a namespace prefix.
 QString LocalName(TXMLNode node);
+/// LocalName straight from the document, for comparing (valid while the node keeps its name).
+std::string_view LocalNameOf(TXMLNode node);
 bool HasAttribute(TXMLNode node, const char *name);
 /// Sets (overwrites) an attribute, always as text.
 void SetAttribute(TXMLNode node, const char *name, const QString &value);
@@ -85,6 +89,25 @@ void SetNodeText(TXMLNode node, const QString &text);
 TXMLNode AddChild(TXMLNode node, const char *tag);
 /// The first child element with that name, or an empty handle.
 TXMLNode FindNode(TXMLNode node, const char *name);
+
+/// FindNode for several names at once, in one walk over the children: readers of elements with
+/// many kinds of children would otherwise walk them once per kind.
+class TChildNodes
+{
+public:
+    /// Up to MaxNames names (string literals, kept by pointer); later ones are looked up on demand.
+    TChildNodes(TXMLNode node, std::initializer_list<const char *> names);
+    /// What FindNode(node, name) gives.
+    TXMLNode Find(const char *name) const;
+
+    static constexpr size_t MaxNames = 12;
+
+private:
+    TXMLNode m_node;
+    const char *m_names[MaxNames] = {};
+    TXMLNode m_found[MaxNames];
+    size_t m_count = 0;
+};
 int ChildCount(TXMLNode node);
 TXMLNode ChildAt(TXMLNode node, int index);
 /// Index of a child element, -1 when it is not a child.
@@ -126,6 +149,7 @@ QString ReadAttributeText(TXMLNode node, const char *attribute);
 /// straight from the document (valid while the attribute is unchanged); a missing attribute reads
 /// as empty. False for any other value.
 bool AsciiAttributeValue(TXMLNode node, const char *attribute, QLatin1StringView &value);
+bool AsciiAttributeValue(pugi::xml_attribute attribute, QLatin1StringView &value);
 /// Hands the attribute's value to read, a reader of the file formats that takes both QString and
 /// QLatin1StringView: as ASCII when AsciiAttributeValue can, else as ReadAttributeText gives it.
 /// Saves making a QString of every number.
@@ -136,6 +160,16 @@ auto ReadAttributeValue(TXMLNode node, const char *attribute, Read &&read)
     if (AsciiAttributeValue(node, attribute, ascii))
         return read(ascii);
     return read(ReadAttributeText(node, attribute));
+}
+/// ReadAttributeValue for an attribute of node already found (not empty), which saves a second
+/// search for readers that first check whether it is there.
+template<class Read>
+auto ReadAttributeValue(TXMLNode node, pugi::xml_attribute found, Read &&read)
+{
+    QLatin1StringView ascii;
+    if (AsciiAttributeValue(found, ascii))
+        return read(ascii);
+    return read(ReadAttributeText(node, found.name()));
 }
 /// Exchanges the places of two children found by attribute (FindChildByAttribute); false when
 /// either is missing or both values find the same child. Whitespace between them stays in place.

@@ -359,6 +359,29 @@ TEST(XMLNodes, OnlyElementsCountAsChildren)
     EXPECT_EQ(ChildCount(TXMLNode()), 0);
 }
 
+TEST(XMLNodes, ChildNodesFindWhatFindNodeFinds)
+{
+    // First of repeated names, a processing instruction and text of the same name passed over,
+    // prefixed names matched whole, names asked for twice, beyond the limit or not listed at all.
+    TXMLDocument document;
+    load(document, "<Root><?B x?> B <A n=\"1\"/><!-- A --><p:C/><B n=\"2\"/><A n=\"3\"/>"
+                   "<C/><D><E/></D><F/><G/><H/><I/><J/><K/><L/><M n=\"last\"/></Root>");
+    const TXMLNode root = document.DocumentElement();
+    const char *const asked[] = {"A", "B", "C", "p:C", "E", "Missing", "D", "F", "G", "H", "I", "J", "K", "L", "M"};
+    const TChildNodes children(root, {"A", "B", "C", "p:C", "E", "Missing", "A", "D", "F", "G", "H", "I", "J",
+                                      "K", "L", "M"});
+    const TChildNodes none(TXMLNode(), {"A"});
+    for (const char *name : asked) {
+        EXPECT_EQ(children.Find(name), FindNode(root, name)) << name;
+        EXPECT_FALSE(none.Find(name)) << name;
+    }
+    EXPECT_EQ(ReadAttributeText(children.Find("A"), "n"), S("1"));
+    EXPECT_EQ(ReadAttributeText(children.Find("B"), "n"), S("2"));
+    EXPECT_EQ(ReadAttributeText(children.Find("M"), "n"), S("last"));
+    EXPECT_FALSE(children.Find("E"));
+    EXPECT_EQ(LocalNameOf(children.Find("p:C")), "C");
+}
+
 TEST(XMLNodes, NamesAndAttributes)
 {
     TXMLDocument document;
