@@ -50,11 +50,11 @@ void TCondition::ReadXML(TXMLNode node, TBarrierProject *project)
 {
     if (!node)
         return;
-    ReadCommonXML(node);
+    const TChildNodes children(node, {"Description", "TimeStamp", "Measures", "Links"});
+    ReadCommonXML(node, children);
     FExpectedFreq = StrToFloatUS(ReadAttributeText(node, "ExpectedFreq"));
-    FVisible = HasAttribute(node, "Visible")
-                   ? ReadAttributeValue(node, "Visible", [](const auto &text) { return StrToBool(text); })
-                   : true;
+    const pugi::xml_attribute visible = node.attribute("Visible");
+    FVisible = visible ? ReadAttributeValue(node, visible, [](const auto &text) { return StrToBool(text); }) : true;
     if (HasAttribute(node, "EventOrCondition")) {
         FEventOrCondition = EventOrConditionType(
             readEnumAttribute(node, "EventOrCondition", EventOrConditionTypeNames, 3, eocUndetermined));
@@ -66,7 +66,7 @@ void TCondition::ReadXML(TXMLNode node, TBarrierProject *project)
     FSeverity = ReadAttributeText(node, "Severity");
     if (HasAttribute(node, "TypeOf"))
         FTypeOf = ConditionType(readEnumAttribute(node, "TypeOf", ConditionTypeNames, 2, coInitial));
-    ReadMeasuresAndLinks(node, project, Measures, Links);
+    ReadMeasuresAndLinks(children, project, Measures, Links);
 }
 
 void TCondition::WriteXML(TXMLNode node)

@@ -22,13 +22,14 @@ int readInt(TXMLNode node, const char *attribute, const int *fallback)
     const auto where = [&] {
         return QStringLiteral("attribute \"%1\" of \"%2\"").arg(QString::fromUtf8(attribute), NodeName(node));
     };
-    if (!HasAttribute(node, attribute)) {
+    const pugi::xml_attribute found = node.attribute(attribute);
+    if (!found) {
         if (fallback)
             return *fallback;
         throw EConvertError(QStringLiteral("The %1 is missing").arg(where()));
     }
     try {
-        return ReadAttributeValue(node, attribute, [](const auto &text) { return StrToIntFile(text); });
+        return ReadAttributeValue(node, found, [](const auto &text) { return StrToIntFile(text); });
     } catch (const EConvertError &error) {
         throw EConvertError(QStringLiteral("%1 (%2)").arg(error.message(), where()));
     }
@@ -258,14 +259,19 @@ void TAbstractElement::CopyAttributes(const TAbstractElement &source)
 
 void TAbstractElement::ReadCommonXML(TXMLNode node)
 {
+    ReadCommonXML(node, TChildNodes(node, {"Description", "TimeStamp"}));
+}
+
+void TAbstractElement::ReadCommonXML(TXMLNode node, const TChildNodes &children)
+{
     XNode = node;
     SetName(ReadAttributeText(node, "Name"));
     FID = ReadAttributeText(node, "ID");
     if (FID.isEmpty())
         DefineID();
-    if (const TXMLNode description = FindNode(node, "Description"))
+    if (const TXMLNode description = children.Find("Description"))
         PDescription = NodeText(description);
-    if (const TXMLNode stamp = FindNode(node, "TimeStamp"))
+    if (const TXMLNode stamp = children.Find("TimeStamp"))
         FTimeStamp.SetTS(ReadAttributeValue(stamp, "TS", [](const auto &text) { return FileTextToDateTime(text); }));
     else
         FTimeStamp.SetTS(TTimeStamp::DefaultTS);

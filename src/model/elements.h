@@ -129,6 +129,8 @@ public:
     void CopyAttributes(const TAbstractElement &source);
     /// Binds to node and reads Name, ID, Description and TimeStamp.
     void ReadCommonXML(TXMLNode node);
+    /// The same, with the "Description" and "TimeStamp" children already looked up in children.
+    void ReadCommonXML(TXMLNode node, const TChildNodes &children);
     /// Writes Name, ID, Description and TimeStamp onto the element's own node.
     void WriteCommonXML();
 

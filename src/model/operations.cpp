@@ -31,10 +31,10 @@ TCondition *findCondition(const TBarrierProject *project, const QString &name)
 }
 
 /// The condition named by the "Name" of the child refTag; unchanged (found false) without the child.
-TCondition *readConditionReference(TXMLNode node, const char *refTag, const TBarrierProject *project,
-                                   bool &found)
+TCondition *readConditionReference(const TChildNodes &children, const char *refTag,
+                                   const TBarrierProject *project, bool &found)
 {
-    const TXMLNode child = FindNode(node, refTag);
+    const TXMLNode child = children.Find(refTag);
     found = bool(child);
     return found ? findCondition(project, ReadAttributeText(child, "Name")) : nullptr;
 }
@@ -48,8 +48,8 @@ void writeReference(TXMLNode node, const char *refTag, const TAbstractElement *e
 /// A Boolean attribute read only when present.
 void readOptionalBool(TXMLNode node, const char *attribute, bool &value)
 {
-    if (HasAttribute(node, attribute))
-        value = ReadAttributeValue(node, attribute, [](const auto &text) { return StrToBool(text); });
+    if (const pugi::xml_attribute found = node.attribute(attribute))
+        value = ReadAttributeValue(node, found, [](const auto &text) { return StrToBool(text); });
 }
 
 QString manFactorTypeText(ManFactorType type)
@@ -183,13 +183,14 @@ void TGenericBarrier::WriteXML(TXMLNode node)
 
 void TGenericBarrier::ReadBarrierXML(TXMLNode node, TBarrierProject *project)
 {
-    ReadCommonXML(node);
+    const TChildNodes children(node, {"Description", "TimeStamp", "ManagementFactors", "Measures", "Links"});
+    ReadCommonXML(node, children);
     FPFD = StrToFloatUS(ReadAttributeText(node, "PFD"));
     FBarrierType = nullptr;
     if (project)
         FBarrierType = project->AllBarrierTypes.GetBarrier(
             project->AllBarrierTypes.GetIndex(ReadAttributeText(node, "BarrierType")));
-    readDetailXML(node, project);
+    readDetailXML(node, children, project);
 }
 
 void TGenericBarrier::CopyFromDetail(const TGenericBarrier &source)
@@ -212,17 +213,19 @@ void TGenericBarrier::copyDetailFrom(const TBasicOperation &source)
         CopyFromDetail(*generic);
 }
 
-void TGenericBarrier::readDetailXML(TXMLNode node, TBarrierProject *project)
+void TGenericBarrier::readDetailXML(TXMLNode node, const TChildNodes &children, TBarrierProject *project)
 {
     FManagementFactorType =
-        ReadAttributeText(node, "ManagementFactorType") == QLatin1String("Custom") ? mftCustom : mftDefault;
+        ReadAttributeValue(node, "ManagementFactorType", [](const auto &text) { return text == QLatin1String("Custom"); })
+            ? mftCustom
+            : mftDefault;
     if (FManagementFactorType == mftCustom) {
-        if (const TXMLNode factors = FindNode(node, "ManagementFactors")) {
+        if (const TXMLNode factors = children.Find("ManagementFactors")) {
             ManagementFactors = std::make_unique<TManagementFactors>();
             ManagementFactors->ReadListFromXML(factors, project);
         }
     }
-    ReadMeasuresAndLinks(node, project, Measures, Links);
+    ReadMeasuresAndLinks(children, project, Measures, Links);
 }
 
 void TGenericBarrier::writeDetailXML(TXMLNode node)
@@ -294,34 +297,37 @@ void TBarrier::WriteXML(TXMLNode node)
 
 void TBarrier::ReadBarrierXML(TXMLNode node, TBarrierProject *project)
 {
-    ReadCommonXML(node);
+    const TChildNodes children(node, {"Description", "TimeStamp", "CommonElements", "ManagementFactors", "Measures",
+                                      "Links", "AbsPos", "GenericBarrier", "DemandCondition", "ConditionOnFailure",
+                                      "ConditionOnSuccess"});
+    ReadCommonXML(node, children);
     FPFD = StrToFloatUS(ReadAttributeText(node, "PFD"));
     if (project) {
         const int type = project->AllBarrierTypes.GetIndex(ReadAttributeText(node, "BarrierType"));
         if (type >= 0)
             FBarrierType = project->AllBarrierTypes.GetBarrier(type);
     }
-    if (const TXMLNode common = FindNode(node, "CommonElements")) {
+    if (const TXMLNode common = children.Find("CommonElements")) {
         CommonElements = std::make_unique<TCommonElementList>();
         CommonElements->ReadReferences(common, project);
     }
-    readDetailXML(node, project);
-    FAbsPos.ReadXML(FindNode(node, "AbsPos"));
+    readDetailXML(node, children, project);
+    FAbsPos.ReadXML(children.Find("AbsPos"));
 
-    if (const TXMLNode generic = FindNode(node, "GenericBarrier")) {
+    if (const TXMLNode generic = children.Find("GenericBarrier")) {
         FGenericBarrier = nullptr;
         if (project)
             FGenericBarrier = project->AllGenericBarriers.GetBarrier(
                 project->AllGenericBarriers.GetIndex(ReadAttributeText(generic, "Name")));
     }
     bool found = false;
-    TCondition *condition = readConditionReference(node, "DemandCondition", project, found);
+    TCondition *condition = readConditionReference(children, "DemandCondition", project, found);
     if (found)
         FDemandCondition = condition;
-    condition = readConditionReference(node, "ConditionOnFailure", project, found);
+    condition = readConditionReference(children, "ConditionOnFailure", project, found);
     if (found)
         FConditionOnFailure = condition;
-    condition = readConditionReference(node, "ConditionOnSuccess", project, found);
+    condition = readConditionReference(children, "ConditionOnSuccess", project, found);
     if (found)
         FConditionOnSuccess = condition;
     rebuildLists();
@@ -450,19 +456,22 @@ void TGate::SetOutputCondition(TCondition *value)
 
 void TGate::ReadXML(TXMLNode node, TBarrierProject *project)
 {
-    ReadCommonXML(node);
-    FTypeOf = ReadAttributeText(node, "TypeOf") == QLatin1String("AND") ? gaAndGate : gaOrGate;
+    const TChildNodes children(node, {"Description", "TimeStamp", "AbsPos", "OutputCondition", "InputConditions"});
+    ReadCommonXML(node, children);
+    FTypeOf = ReadAttributeValue(node, "TypeOf", [](const auto &text) { return text == QLatin1String("AND"); })
+                  ? gaAndGate
+                  : gaOrGate;
     FVisible = true;
     readOptionalBool(node, "Visible", FVisible);
     if (FTypeOf == gaAndGate)
         FVisible = true;
-    FAbsPos.ReadXML(FindNode(node, "AbsPos"));
+    FAbsPos.ReadXML(children.Find("AbsPos"));
     bool found = false;
-    TCondition *output = readConditionReference(node, "OutputCondition", project, found);
+    TCondition *output = readConditionReference(children, "OutputCondition", project, found);
     if (found)
         SetOutputCondition(output);
     InputConditions.Clear();
-    if (const TXMLNode inputs = FindNode(node, "InputConditions"))
+    if (const TXMLNode inputs = children.Find("InputConditions"))
         InputConditions.ReadReferences(inputs, project);
 }
 
@@ -594,21 +603,22 @@ void TEventBranch::SetInputCondition(TCondition *value)
 
 void TEventBranch::ReadXML(TXMLNode node, TBarrierProject *project)
 {
-    ReadCommonXML(node);
+    const TChildNodes children(node, {"Description", "TimeStamp", "AbsPos", "InputCondition", "OutputSets", "Links"});
+    ReadCommonXML(node, children);
     if (!HasAttribute(node, "VisibleName"))
         throw EConvertError(QStringLiteral("The attribute \"VisibleName\" of the event tree branch \"%1\" is missing")
                                 .arg(Name()));
     FVisibleName = ReadAttributeValue(node, "VisibleName", [](const auto &text) { return StrToBool(text); });
     readOptionalBool(node, "HideVisibility", FHideVisibility);
     readOptionalBool(node, "FormatProcent", FFormatProcent);
-    FAbsPos.ReadXML(FindNode(node, "AbsPos"));
+    FAbsPos.ReadXML(children.Find("AbsPos"));
     bool found = false;
-    TCondition *input = readConditionReference(node, "InputCondition", project, found);
+    TCondition *input = readConditionReference(children, "InputCondition", project, found);
     if (found)
         SetInputCondition(input);
 
     OutputSets.clear();
-    if (const TXMLNode sets = FindNode(node, "OutputSets")) {
+    if (const TXMLNode sets = children.Find("OutputSets")) {
         for (const TXMLNode &child : ChildElements(sets)) {
             if (NodeName(child) != QLatin1String("OutputSet"))
                 continue;
@@ -628,7 +638,7 @@ void TEventBranch::ReadXML(TXMLNode node, TBarrierProject *project)
         }
     }
     SetOutputConditions();
-    if (const TXMLNode links = FindNode(node, "Links")) {
+    if (const TXMLNode links = children.Find("Links")) {
         Links = std::make_unique<TLinks>();
         Links->ReadListFromXML(links, project);
     }
@@ -898,12 +908,12 @@ void TBarriers::ReadListFromXML(TXMLNode node, TBarrierProject *project)
 {
     TAbstractElements::ReadListFromXML(node, project);
     forEachChildElement(node, nullptr, [this, project](TXMLNode child) {
-        const QString tag = LocalName(child);
-        if (tag == QLatin1String("Barrier"))
+        const std::string_view tag = LocalNameOf(child);
+        if (tag == "Barrier")
             AddBarrier()->ReadBarrierXML(child, project);
-        else if (tag == QLatin1String("Gate"))
+        else if (tag == "Gate")
             AddGate()->ReadXML(child, project);
-        else if (tag == QLatin1String("EventBranch"))
+        else if (tag == "EventBranch")
             AddEventBranch()->ReadXML(child, project);
     });
 }

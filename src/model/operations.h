@@ -74,7 +74,7 @@ public:
 protected:
     void copyDetailFrom(const TBasicOperation &source) override;
     /// Factor type, custom factor set, measures and links (shared with TBarrier).
-    void readDetailXML(TXMLNode node, TBarrierProject *project);
+    void readDetailXML(TXMLNode node, const TChildNodes &children, TBarrierProject *project);
     void writeDetailXML(TXMLNode node);
 
     Extended FPFD = 0;

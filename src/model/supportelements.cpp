@@ -543,11 +543,17 @@ void TLinks::CopyFrom(TLinks *target, const TLinks *source)
 void ReadMeasuresAndLinks(TXMLNode node, TBarrierProject *project, std::unique_ptr<TMeasuresList> &measures,
                           std::unique_ptr<TLinks> &links)
 {
-    if (const TXMLNode child = FindNode(node, "Measures")) {
+    ReadMeasuresAndLinks(TChildNodes(node, {"Measures", "Links"}), project, measures, links);
+}
+
+void ReadMeasuresAndLinks(const TChildNodes &children, TBarrierProject *project,
+                          std::unique_ptr<TMeasuresList> &measures, std::unique_ptr<TLinks> &links)
+{
+    if (const TXMLNode child = children.Find("Measures")) {
         measures = std::make_unique<TMeasuresList>();
         measures->ReadReferences(child, project);
     }
-    if (const TXMLNode child = FindNode(node, "Links")) {
+    if (const TXMLNode child = children.Find("Links")) {
         links = std::make_unique<TLinks>();
         links->ReadListFromXML(child, project);
     }

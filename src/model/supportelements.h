@@ -265,6 +265,9 @@ public:
 /// Makes and reads each list whose child the node has.
 void ReadMeasuresAndLinks(TXMLNode node, TBarrierProject *project, std::unique_ptr<TMeasuresList> &measures,
                           std::unique_ptr<TLinks> &links);
+/// The same, with the "Measures" and "Links" children already looked up in children.
+void ReadMeasuresAndLinks(const TChildNodes &children, TBarrierProject *project,
+                          std::unique_ptr<TMeasuresList> &measures, std::unique_ptr<TLinks> &links);
 /// Writes each list that exists into its child, found or appended.
 void WriteMeasuresAndLinks(TXMLNode node, TMeasuresList *measures, TLinks *links);
 /// Copies the source's lists, making the own ones when the source has them.
