@@ -96,14 +96,13 @@ QLabel *centredLabel(const QString &text)
 TVantraMainForm::TVantraMainForm(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("VantraMainForm"));
-    createActions();
     createMenus();
     createToolBar();
     createPanels();
 
     m_fileMenuBaseCount = int(m_fileMenu->actions().size());
+    RecentFilesChanged = [this] { BuildRecentFilesMenu(); };
     LoadRecentFiles();
-    BuildRecentFilesMenu();
 
     if (AppSettings) {
         QString value;
@@ -149,6 +148,7 @@ TVantraMainForm::~TVantraMainForm()
 {
     qApp->removeEventFilter(this);
     AutoSaveStatusText = nullptr;
+    RecentFilesChanged = nullptr;
     SetAutoSaveStatusText = nullptr;
     m_view->beforeGraphRebuild();
     GraphElements.reset(); // it points into the project
@@ -166,11 +166,6 @@ QAction *TVantraMainForm::addAction(QMenu *menu, const QString &name, const QStr
 QAction *TVantraMainForm::action(const QString &objectName) const
 {
     return findChild<QAction *>(objectName);
-}
-
-void TVantraMainForm::createActions()
-{
-    // Created in createMenus, where each item has its place; nothing to share beforehand.
 }
 
 void TVantraMainForm::createMenus()
@@ -316,7 +311,7 @@ void TVantraMainForm::createMenus()
     item->setIcon(QIcon::fromTheme(QStringLiteral("help-contents"), style()->standardIcon(QStyle::SP_DialogHelpButton)));
     connect(item, &QAction::triggered, this, [] { ShowHelpContents(); });
     item = addAction(help, QStringLiteral("GettingStarted1"), QStringLiteral("Getting Started"));
-    connect(item, &QAction::triggered, this, [this] { openHelp(kHelpGettingStarted); });
+    connect(item, &QAction::triggered, this, [] { ShowHelpContext(kHelpGettingStarted); });
     item = addAction(help, QStringLiteral("About1"), QStringLiteral("About"));
     item->setMenuRole(QAction::AboutRole);
     connect(item, &QAction::triggered, this, [this] {
@@ -431,7 +426,7 @@ void TVantraMainForm::createPanels()
     save->setToolTip(QStringLiteral("Save graph as image file"));
     connect(save, &QPushButton::clicked, this, &TVantraMainForm::saveGraph);
     QPushButton *helpButton = makeButton(QStringLiteral("BtnHelp"), QStringLiteral("&Help"));
-    connect(helpButton, &QPushButton::clicked, this, [this] { openHelp(kHelpMainWindow); });
+    connect(helpButton, &QPushButton::clicked, this, [] { ShowHelpContext(kHelpMainWindow); });
     QPushButton *refresh = makeButton(QStringLiteral("Button1"), QStringLiteral("Refresh Graph"));
     refresh->hide();
     m_btnUpdateCondition = makeButton(QStringLiteral("BtnUpdateCondition"), QStringLiteral("Update Freq."));
@@ -769,14 +764,13 @@ void TVantraMainForm::OpenProject1Click(QAction *sender)
             return;
         }
     }
-    CurrentFileName = fileName;
     m_statusPanel->setText(QStringLiteral("Opening %1...").arg(QFileInfo(fileName).fileName()));
     m_statusPanel->repaint();
     try {
         BusyCursor busy;
-        OpenProjectFile(fileName);
+        OpenChosenFile(fileName); // the recent-file list follows through RecentFilesChanged
     } catch (const EVantrixError &error) {
-        NewEmptyProject();
+        // The project is the empty one again and the file is not in the recent list.
         showEmptyProject();
         ShowErrorBox(error.message());
         return;
@@ -787,8 +781,6 @@ void TVantraMainForm::OpenProject1Click(QAction *sender)
         m_statusPanel->setText(QStringLiteral("No Diagram Loaded"));
     RefreshDiagramList();
     UpdateMenuStates();
-    AddRecentFile(fileName);
-    BuildRecentFilesMenu();
 }
 
 void TVantraMainForm::showEmptyProject()
@@ -961,13 +953,6 @@ void TVantraMainForm::printGraphTo(QPrinter &printer)
         painter.drawImage(target, DiagramBitmap);
     }
     painter.end();
-}
-
-// Help.
-
-void TVantraMainForm::openHelp(int context)
-{
-    ShowHelpContext(context);
 }
 
 // Events.

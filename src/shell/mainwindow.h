@@ -87,7 +87,6 @@ protected:
 
 private:
     void activated();
-    void createActions();
     void createMenus();
     void createToolBar();
     void createPanels();
@@ -101,7 +100,6 @@ private:
     void showEmptyProject();
     void showStatusMessage(const QString &text);
     void toggleViewSwitch(QAction *item, bool &option, const QString &key);
-    void openHelp(int context);
     QAction *addAction(QMenu *menu, const QString &name, const QString &caption);
 
     TDiagramView *m_view = nullptr;

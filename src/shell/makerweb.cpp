@@ -5,19 +5,23 @@
 
 #include <QUrl>
 
+QString WebServerBase(const QString &server)
+{
+    QString base = server.trimmed();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    const QUrl url(base);
+    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+        return {};
+    return base;
+}
+
 QString MakerServer()
 {
     QString server;
     if (AppSettings)
         AppSettings->GetSettings(QStringLiteral("UpdateServer"), server);
-    server = server.trimmed();
-    while (server.endsWith(QLatin1Char('/')))
-        server.chop(1);
-    // Only a web address: the entry must not be able to open a local program or file.
-    const QUrl url(server);
-    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
-        return {};
-    return server;
+    return WebServerBase(server);
 }
 
 bool OpenMakerPage(const QString &path)

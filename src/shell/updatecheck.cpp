@@ -1,5 +1,7 @@
 #include "shell/updatecheck.h"
 
+#include "shell/makerweb.h"
+
 #include "settings/settingsstore.h"
 #include "support/environment.h"
 #include "support/messages.h"
@@ -17,14 +19,6 @@ namespace {
 const QString kNoAnswer = QStringLiteral("Failed to connect");
 // A version text is a few bytes; anything much longer is some other page and not worth reading.
 constexpr qint64 kMaxAnswerBytes = 4096;
-
-QString ServerBase(const QString &server)
-{
-    QString base = server.trimmed();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return base;
-}
 
 } // namespace
 
@@ -50,12 +44,10 @@ bool UpdateCheck::start(const QString &server)
 {
     if (m_reply)
         return false;
-    m_server = ServerBase(server);
+    m_server = WebServerBase(server);
     if (m_server.isEmpty())
         return false;
-    const QUrl url = QUrl::fromUserInput(m_server + QStringLiteral("/system/viewerversion.txt"));
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-        return false;
+    const QUrl url(m_server + QStringLiteral("/system/viewerversion.txt"));
 
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "text/html, */*");
@@ -96,8 +88,8 @@ void UpdateCheck::replyFinished()
 
 void StartUpdateCheck(QObject *parent)
 {
-    QString server;
-    if (!AppSettings || !AppSettings->GetSettings(QStringLiteral("UpdateServer"), server))
+    const QString server = MakerServer();
+    if (server.isEmpty())
         return;
     auto *check = new UpdateCheck(parent);
     QObject::connect(check, &UpdateCheck::finished, check, &QObject::deleteLater);
