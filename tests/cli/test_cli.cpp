@@ -118,8 +118,9 @@ TEST(Cli, ProjectCommandsFailOnBadFilesAndUsage)
                            Row{{QStringLiteral("dump"), QStringLiteral("--help")}, 0}}) {
         const CliRun run = runCli(row.arguments);
         EXPECT_EQ(run.exitCode, row.exitCode) << row.arguments.join(QLatin1Char(' ')).toStdString();
-        if (row.exitCode != 0)
+        if (row.exitCode != 0) {
             EXPECT_FALSE(run.err.isEmpty());
+        }
     }
 }
 
