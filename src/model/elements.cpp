@@ -66,27 +66,37 @@ char16_t asciiUpper(char16_t c)
     return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c;
 }
 
-/// A quick hash of the UTF-16 text, eight bytes a step, seeded per process like QHash so that a
-/// file cannot be made of names that all collide.
-size_t nameHash(const QString &text)
+/// A quick hash of UTF-16 code units, four a step, seeded per process like QHash so that a file
+/// cannot be made of names that all collide. Units are combined arithmetically, so a name held
+/// as ASCII bytes hashes the same as its QString.
+template<class Unit> size_t unitHash(const Unit *p, qsizetype n)
 {
     static const quint64 seed = quint64(QHashSeed::globalSeed()) ^ 0x9E3779B97F4A7C15ull;
-    const QChar *p = text.constData();
-    qsizetype n = text.size();
+    const auto unit = [](Unit c) { return quint64(quint16(c)); };
     quint64 h = seed ^ (quint64(n) * 0xC2B2AE3D27D4EB4Full);
     for (; n >= 4; n -= 4, p += 4) {
-        quint64 word;
-        std::memcpy(&word, p, sizeof word);
+        const quint64 word = unit(p[0]) | unit(p[1]) << 16 | unit(p[2]) << 32 | unit(p[3]) << 48;
         h = (h ^ word) * 0xFF51AFD7ED558CCDull;
         h ^= h >> 32;
     }
     quint64 tail = 0;
-    std::memcpy(&tail, p, size_t(n) * sizeof(QChar));
+    for (qsizetype i = 0; i < n; ++i)
+        tail |= unit(p[i]) << (16 * i);
     h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDull;
     h ^= h >> 29;
     return size_t(h);
+}
+
+size_t nameHash(const QString &text)
+{
+    return unitHash(reinterpret_cast<const char16_t *>(text.constData()), text.size());
+}
+
+size_t nameHash(QLatin1StringView ascii)
+{
+    return unitHash(reinterpret_cast<const unsigned char *>(ascii.data()), ascii.size());
 }
 
 bool equalsAsciiFolded(const QString &a, const QString &b)
@@ -225,9 +235,39 @@ void TAbstractElement::SetName(const QString &name)
         m_owner->elementRenamed(this, oldName);
 }
 
+QString TAbstractElement::Description() const
+{
+    if (m_pendingDescription) {
+        PDescription = NodeText(m_pendingDescription);
+        m_pendingDescription = TXMLNode();
+    }
+    return PDescription;
+}
+
+void TAbstractElement::SetDescription(const QString &description)
+{
+    m_pendingDescription = TXMLNode();
+    PDescription = description;
+}
+
+QString TAbstractElement::ID() const
+{
+    if (m_pendingID) {
+        FID = QString::fromLatin1(m_pendingID.value());
+        m_pendingID = pugi::xml_attribute();
+    }
+    return FID;
+}
+
+void TAbstractElement::SetID(const QString &id)
+{
+    m_pendingID = pugi::xml_attribute();
+    FID = id;
+}
+
 void TAbstractElement::DefineID()
 {
-    if (!FID.isEmpty()) {
+    if (!ID().isEmpty()) {
         MessageDlg(QStringLiteral("This element ") + PName + QStringLiteral(" already has an ID"),
                    MessageKind::Warning, mbOK);
         return;
@@ -239,6 +279,7 @@ void TAbstractElement::SetNewID()
 {
     // llrint rounds halves to even in the default rounding mode.
     const qint64 tick = std::llrint(Now() * 100000.0);
+    m_pendingID = pugi::xml_attribute();
     FID = TruncateText(ToXMLName(PName), 20) + QString::number(tick);
 }
 
@@ -250,8 +291,8 @@ void TAbstractElement::TimeStampNow()
 void TAbstractElement::CopyAttributes(const TAbstractElement &source)
 {
     SetName(source.PName);
-    FID = source.FID;
-    PDescription = source.PDescription;
+    SetID(source.ID());
+    SetDescription(source.Description());
     if (FID.isEmpty())
         DefineID();
     FTimeStamp.Assign(source.FTimeStamp);
@@ -266,11 +307,21 @@ void TAbstractElement::ReadCommonXML(TXMLNode node, const TChildNodes &children)
 {
     XNode = node;
     SetName(ReadAttributeText(node, "Name"));
-    FID = ReadAttributeText(node, "ID");
-    if (FID.isEmpty())
-        DefineID();
-    if (const TXMLNode description = children.Find("Description"))
-        PDescription = NodeText(description);
+    const pugi::xml_attribute id = node.attribute("ID");
+    QLatin1StringView asciiID;
+    if (AsciiAttributeValue(id, asciiID) && !asciiID.isEmpty()) {
+        FID.clear();
+        m_pendingID = id;
+    } else {
+        // Read now: an empty ID is generated, and a value that is not UTF-8 is reported while loading.
+        SetID(ReadAttributeText(node, "ID"));
+        if (FID.isEmpty())
+            DefineID();
+    }
+    if (const TXMLNode description = children.Find("Description")) {
+        PDescription.clear();
+        m_pendingDescription = description;
+    }
     if (const TXMLNode stamp = children.Find("TimeStamp"))
         FTimeStamp.SetTS(ReadAttributeValue(stamp, "TS", [](const auto &text) { return FileTextToDateTime(text); }));
     else
@@ -282,8 +333,11 @@ void TAbstractElement::WriteCommonXML()
     if (!XNode)
         return;
     SetAttribute(XNode, "Name", PName);
-    SetAttribute(XNode, "ID", FID);
-    SetNodeText(FindOrAddChild(XNode, "Description"), PDescription);
+    // A value still pending is the one in the document, unless the element has moved to another node.
+    if (!m_pendingID || XNode.attribute("ID") != m_pendingID)
+        SetAttribute(XNode, "ID", ID());
+    if (!m_pendingDescription || m_pendingDescription.parent() != XNode)
+        SetNodeText(FindOrAddChild(XNode, "Description"), Description());
     SetAttribute(FindOrAddChild(XNode, "TimeStamp"), "TS", DateTimeToFileText(FTimeStamp.TS()));
 }
 
@@ -319,14 +373,44 @@ TAbstractElement *TAbstractElements::GetItem(int index) const
     return PList[size_t(index)].get();
 }
 
-int TAbstractElements::GetIndex(const QString &name) const
+void TAbstractElements::PrepareLookups() const
 {
     if (!m_nameIndexValid)
         rebuildNameIndex();
+}
+
+int TAbstractElements::GetIndex(const QString &name) const
+{
+    if (PList.empty())
+        return -1;
+    PrepareLookups();
     if (name.isEmpty())
         return m_unnamed.empty() ? -1 : m_unnamed.front();
     const auto it = m_nameIndex.constFind(NameKey(name));
     return it == m_nameIndex.constEnd() ? -1 : it->first;
+}
+
+int TAbstractElements::GetIndexOfAttribute(TXMLNode node, const char *attribute, QString *notFound) const
+{
+    const pugi::xml_attribute found = node.attribute(attribute);
+    QLatin1StringView ascii;
+    if (!found || !AsciiAttributeValue(found, ascii) || ascii.isEmpty()) {
+        const QString name = ReadAttributeText(node, attribute);
+        const int index = GetIndex(name);
+        if (index < 0 && notFound)
+            *notFound = name;
+        return index;
+    }
+    int index = -1;
+    if (!PList.empty()) {
+        PrepareLookups();
+        const auto it = m_nameIndex.constFind(NameKey(ascii));
+        if (it != m_nameIndex.constEnd())
+            index = it->first;
+    }
+    if (index < 0 && notFound)
+        *notFound = QString(ascii);
+    return index;
 }
 
 int TAbstractElements::GetIndexOfID(const QString &id) const
@@ -334,7 +418,7 @@ int TAbstractElements::GetIndexOfID(const QString &id) const
     if (id.isEmpty())
         return -1;
     for (int i = 0; i < Count(); ++i)
-        if (PList[size_t(i)]->FID == id)
+        if (PList[size_t(i)]->ID() == id)
             return i;
     return -1;
 }
@@ -377,7 +461,7 @@ void TAbstractElements::Clear()
     PList.clear();
     m_nameIndex.clear();
     m_unnamed.clear();
-    m_nameIndexValid = true;
+    m_nameIndexValid = false;
 }
 
 void TAbstractElements::Move(int index1, int index2)
@@ -470,6 +554,8 @@ void TAbstractElements::rebuildNameIndex() const
 }
 
 TAbstractElements::NameKey::NameKey(const QString &text) : name(text), hash(nameHash(text)) {}
+
+TAbstractElements::NameKey::NameKey(QLatin1StringView ascii) : view(ascii), hash(nameHash(ascii)), isView(true) {}
 
 void TAbstractElements::indexName(int index, const QString &name) const
 {
@@ -601,8 +687,8 @@ void TAbstractElementsList::ReadReferencesFrom(TXMLNode node, const TAbstractEle
     for (TXMLNode child = node.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
-        const QString name = ReadAttributeText(child, "Name");
-        if (TAbstractElement *element = collection.GetItem(collection.GetIndex(name)))
+        QString name;
+        if (TAbstractElement *element = collection.GetItem(collection.GetIndexOfAttribute(child, "Name", &name)))
             FItems.push_back(element);
         else
             MessageDlg(notFoundText + QLatin1Char('"') + name + QLatin1Char('"'), MessageKind::Error, mbOK);

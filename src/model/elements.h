@@ -108,10 +108,10 @@ public:
     /// The key of references; renaming keeps the owning collection's name index right.
     QString Name() const { return PName; }
     void SetName(const QString &name);
-    QString Description() const { return PDescription; }
-    void SetDescription(const QString &description) { PDescription = description; }
-    QString ID() const { return FID; }
-    void SetID(const QString &id) { FID = id; }
+    QString Description() const;
+    void SetDescription(const QString &description);
+    QString ID() const;
+    void SetID(const QString &id);
     TTimeStamp &TimeStamp() { return FTimeStamp; }
     const TTimeStamp &TimeStamp() const { return FTimeStamp; }
 
@@ -148,9 +148,14 @@ private:
     friend class TAbstractElements;
 
     QString PName;
-    QString PDescription;
     TTimeStamp FTimeStamp;
-    QString FID;
+    // Description and ID are read from the document at their first use: most are never shown,
+    // and loading a large project would otherwise spend a good part of its time copying them.
+    // While a pending node or attribute is set, the document holds the value unchanged.
+    mutable QString PDescription;
+    mutable QString FID;
+    mutable TXMLNode m_pendingDescription;
+    mutable pugi::xml_attribute m_pendingID;
 
     TAbstractElements *m_owner = nullptr;
     int m_index = -1; // position in m_owner, kept by the collection
@@ -179,6 +184,13 @@ public:
     TAbstractElement *GetItem(int index) const;
     /// First element whose Name equals name exactly; -1 when none.
     int GetIndex(const QString &name) const;
+    /// GetIndex of the attribute's value (the empty name when it is missing); an ASCII value is
+    /// looked up without a copy. When nothing is found, notFound (if given) receives the name,
+    /// for the message.
+    int GetIndexOfAttribute(TXMLNode node, const char *attribute, QString *notFound = nullptr) const;
+    /// Builds the name index now if it is due; afterwards lookups change nothing, so that several
+    /// threads may look names up at once while nobody changes the collection.
+    void PrepareLookups() const;
     /// First element with exactly that ID; -1 for the empty ID or when none.
     int GetIndexOfID(const QString &id) const;
     /// Position of that very object; -1 when it is not in this collection.
@@ -219,12 +231,24 @@ private:
     };
     // The key carries its hash: the table then compares hashes before texts, and QString's own
     // hash, much slower, is never computed.
+    // A key to look up may hold the name as ASCII bytes of the document instead (view), which
+    // saves making a QString for every reference read.
     struct NameKey
     {
         explicit NameKey(const QString &text);
+        explicit NameKey(QLatin1StringView ascii);
         QString name;
+        QLatin1StringView view;
         size_t hash;
-        bool operator==(const NameKey &other) const { return hash == other.hash && name == other.name; }
+        bool isView = false;
+        bool operator==(const NameKey &other) const
+        {
+            if (hash != other.hash)
+                return false;
+            if (isView)
+                return other.isView ? view == other.view : other.name == view;
+            return other.isView ? name == other.view : name == other.name;
+        }
         friend size_t qHash(const NameKey &key, size_t seed) noexcept { return key.hash ^ seed; }
     };
 
@@ -238,12 +262,13 @@ private:
     std::vector<std::unique_ptr<TAbstractElement>> PList;
     QString FID;
 
-    // Name -> first position and number of elements with it; rebuilt lazily when a change
-    // cannot be applied in place (removal, move). Elements without a name are kept apart, as
-    // positions in ascending order: every element read from a file is added before it has one.
+    // Name -> first position and number of elements with it. Built at the first lookup (a
+    // collection being read is indexed once, with its final size, and one nobody looks names up
+    // in never is), then kept up to date; rebuilt lazily when a change cannot be applied in place
+    // (removal, move). Elements without a name are kept apart, as positions in ascending order.
     mutable QHash<NameKey, NameEntry> m_nameIndex;
     mutable std::vector<int> m_unnamed;
-    mutable bool m_nameIndexValid = true;
+    mutable bool m_nameIndexValid = false;
 };
 
 /// An ordered list of elements owned elsewhere; the base of the reference lists.

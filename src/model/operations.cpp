@@ -23,11 +23,12 @@ void showTypeConflict(const QString &where, const QString &name)
                MessageKind::Error, mbOK, HelpConditionTypes);
 }
 
-TCondition *findCondition(const TBarrierProject *project, const QString &name)
+/// The condition named by the attribute of node; null when there is none of that name.
+TCondition *findCondition(const TBarrierProject *project, TXMLNode node, const char *attribute)
 {
     if (!project)
         return nullptr;
-    return project->AllConditions.GetCondition(project->AllConditions.GetIndex(name));
+    return project->AllConditions.GetCondition(project->AllConditions.GetIndexOfAttribute(node, attribute));
 }
 
 /// The condition named by the "Name" of the child refTag; unchanged (found false) without the child.
@@ -36,7 +37,7 @@ TCondition *readConditionReference(const TChildNodes &children, const char *refT
 {
     const TXMLNode child = children.Find(refTag);
     found = bool(child);
-    return found ? findCondition(project, ReadAttributeText(child, "Name")) : nullptr;
+    return found ? findCondition(project, child, "Name") : nullptr;
 }
 
 void writeReference(TXMLNode node, const char *refTag, const TAbstractElement *element)
@@ -188,8 +189,7 @@ void TGenericBarrier::ReadBarrierXML(TXMLNode node, TBarrierProject *project)
     FPFD = StrToFloatUS(ReadAttributeText(node, "PFD"));
     FBarrierType = nullptr;
     if (project)
-        FBarrierType = project->AllBarrierTypes.GetBarrier(
-            project->AllBarrierTypes.GetIndex(ReadAttributeText(node, "BarrierType")));
+        FBarrierType = project->AllBarrierTypes.GetBarrier(project->AllBarrierTypes.GetIndexOfAttribute(node, "BarrierType"));
     readDetailXML(node, children, project);
 }
 
@@ -303,7 +303,7 @@ void TBarrier::ReadBarrierXML(TXMLNode node, TBarrierProject *project)
     ReadCommonXML(node, children);
     FPFD = StrToFloatUS(ReadAttributeText(node, "PFD"));
     if (project) {
-        const int type = project->AllBarrierTypes.GetIndex(ReadAttributeText(node, "BarrierType"));
+        const int type = project->AllBarrierTypes.GetIndexOfAttribute(node, "BarrierType");
         if (type >= 0)
             FBarrierType = project->AllBarrierTypes.GetBarrier(type);
     }
@@ -317,8 +317,8 @@ void TBarrier::ReadBarrierXML(TXMLNode node, TBarrierProject *project)
     if (const TXMLNode generic = children.Find("GenericBarrier")) {
         FGenericBarrier = nullptr;
         if (project)
-            FGenericBarrier = project->AllGenericBarriers.GetBarrier(
-                project->AllGenericBarriers.GetIndex(ReadAttributeText(generic, "Name")));
+            FGenericBarrier =
+                project->AllGenericBarriers.GetBarrier(project->AllGenericBarriers.GetIndexOfAttribute(generic, "Name"));
     }
     bool found = false;
     TCondition *condition = readConditionReference(children, "DemandCondition", project, found);
@@ -623,7 +623,7 @@ void TEventBranch::ReadXML(TXMLNode node, TBarrierProject *project)
             if (NodeName(child) != QLatin1String("OutputSet"))
                 continue;
             TEventBranchOutputSet *set =
-                AddOutputSet(findCondition(project, ReadAttributeText(child, "ConditionName")));
+                AddOutputSet(findCondition(project, child, "ConditionName"));
             set->SetText(ReadAttributeText(child, "Text"));
             set->SetProbability(StrToFloatUS(ReadAttributeText(child, "Probability")));
             if (HasAttribute(child, "NodeOffSet")) {

@@ -121,8 +121,10 @@ void TConditionPosList::ReadXML(TXMLNode node, TBarrierProject *project)
     for (TXMLNode child = node.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
-        const QString name = ReadAttributeText(child, "Name");
-        const int index = project ? project->AllConditions.GetIndex(name) : -1;
+        QString name;
+        const int index = project ? project->AllConditions.GetIndexOfAttribute(child, "Name", &name) : -1;
+        if (!project)
+            name = ReadAttributeText(child, "Name");
         if (index < 0) {
             MessageDlg(QString(MsgCouldNotFindCondition) + QLatin1Char('"') + name + QLatin1Char('"'),
                        MessageKind::Error, mbOK);
@@ -181,8 +183,10 @@ void TBarrierDiagram::ReadXML(TXMLNode node, TBarrierProject *project)
     if (const TXMLNode child = FindNode(node, "DiagramBarriers"))
         DiagramBarriers.ReadListFromXML(child, project);
     if (const TXMLNode child = FindNode(node, "CriticalEvent")) {
-        const QString name = ReadAttributeText(child, "Name");
-        const int index = project ? project->AllConditions.GetIndex(name) : -1;
+        QString name;
+        const int index = project ? project->AllConditions.GetIndexOfAttribute(child, "Name", &name) : -1;
+        if (!project)
+            name = ReadAttributeText(child, "Name");
         if (index >= 0) {
             FCriticalEvent = project->AllConditions.GetCondition(index);
             FCriticalEvent->SetTypeOf(coCritical);

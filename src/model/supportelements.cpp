@@ -18,12 +18,13 @@ namespace {
 const QString kTypeSettings = QStringLiteral("TypeSettings");
 const QString kTypeOptions = QStringLiteral("TypeOptions");
 
-TManagementIssue *findIssue(const TBarrierProject *project, const QString &name)
+/// The issue named by the attribute of node; null when there is none of that name.
+TManagementIssue *findIssue(const TBarrierProject *project, TXMLNode node, const char *attribute)
 {
     if (!project)
         return nullptr;
     const TManagementIssues &issues = project->AllManagementIssues;
-    return issues.GetManagementIssue(issues.GetIndex(name));
+    return issues.GetManagementIssue(issues.GetIndexOfAttribute(node, attribute));
 }
 
 QString issueName(const TManagementIssue *issue)
@@ -122,7 +123,7 @@ void TManagementFactor::ReadXML(TXMLNode node, TBarrierProject *project)
     } catch (const std::exception &) {
         FPerformance = 1;
     }
-    FManagementIssue = findIssue(project, ReadAttributeText(node, "ManagementIssue"));
+    FManagementIssue = findIssue(project, node, "ManagementIssue");
 }
 
 void TManagementFactor::WriteXML(TXMLNode node)
@@ -400,7 +401,7 @@ void TMeasure::ReadXML(TXMLNode node, TBarrierProject *project)
         return;
     ReadCommonXML(node);
     FPerformance = StrToFloatUS(ReadAttributeText(node, "Performance"));
-    ManagementIssue = findIssue(project, ReadAttributeText(node, "ManagementIssue"));
+    ManagementIssue = findIssue(project, node, "ManagementIssue");
     if (const TXMLNode links = FindNode(node, "Links")) {
         Links = std::make_unique<TLinks>();
         Links->ReadListFromXML(links, project);

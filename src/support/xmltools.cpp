@@ -697,7 +697,11 @@ TChildNodes::TChildNodes(TXMLNode node, std::initializer_list<const char *> name
             continue;
         const char *name = child.name();
         for (size_t i = 0; i < m_count; ++i) {
-            if (!m_found[i] && std::strcmp(name, m_names[i]) == 0) {
+            // The first two characters, compared here, rule out nearly every other name.
+            const char *wanted = m_names[i];
+            if (name[0] != wanted[0] || (name[0] != '\0' && name[1] != wanted[1]))
+                continue;
+            if (!m_found[i] && std::strcmp(name, wanted) == 0) {
                 m_found[i] = child;
                 --missing;
                 break;
