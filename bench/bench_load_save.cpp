@@ -2,7 +2,8 @@
 //
 // Targets (reported, not asserted): load within 3x of the bare parse, save within 3x of the bare
 // save, peak resident memory after loading under 8x the file size. The ratios are the counters
-// "load/parse", "save/bare" (wall clock; "_cpu": processor time of the thread) and "peak/file".
+// "load/parse", "save/bare" (wall clock; "_cpu": processor time of the calling thread, which for
+// loading leaves out the helper threads that read diagrams and conditions) and "peak/file".
 #include "projectgenerator.h"
 
 #include "graphics/graphicsoptions.h"
@@ -57,7 +58,6 @@ struct Timing
 };
 
 // The reference measurements, for the ratios.
-Timing gBareParse;
 Timing gBareSave;
 int gMessages = 0;
 
@@ -161,7 +161,7 @@ void BM_BareParse(benchmark::State &state)
 {
     // Freeing the previous result is no part of loading, here or in BM_Load.
     std::unique_ptr<pugi::xml_document> document;
-    gBareParse = timedLoop(
+    timedLoop(
         state,
         [&] {
             document = std::make_unique<pugi::xml_document>();
@@ -183,16 +183,32 @@ void BM_BareSave(benchmark::State &state)
 
 void BM_Load(benchmark::State &state)
 {
+    // Each load is paired with a bare parse timed just before it (and not counted in this row's
+    // time): on a shared machine both then meet the same conditions, which a comparison with the
+    // separate BareParse row, run seconds earlier, cannot promise.
     std::unique_ptr<TOpenedProject> kept;
+    Timing pairedParse;
     const Timing load = timedLoop(
-        state, [&] { kept = std::make_unique<TOpenedProject>(loadProject()); }, [&] { kept.reset(); });
-    if (gBareParse.wall == 0) {
-        gBareParse = quickest([] {
-            pugi::xml_document document;
-            bareParse(document);
+        state, [&] { kept = std::make_unique<TOpenedProject>(loadProject()); },
+        [&] {
+            kept.reset();
+            // Freeing a project leaves the memory in another state than freeing a bare document:
+            // one untimed parse first, so that the timed parse and the load both follow the
+            // freeing of a bare document.
+            auto document = std::make_unique<pugi::xml_document>();
+            bareParse(*document);
+            document = std::make_unique<pugi::xml_document>();
+            const double wall = wallSeconds();
+            const double cpu = cpuSeconds();
+            bareParse(*document);
+            pairedParse.wall += wallSeconds() - wall;
+            pairedParse.cpu += cpuSeconds() - cpu;
         });
-    }
-    setRatios(state, "load/parse", load, gBareParse);
+    const double n = double(std::max<int64_t>(state.iterations(), 1));
+    pairedParse.wall /= n;
+    pairedParse.cpu /= n;
+    setRatios(state, "load/parse", load, pairedParse);
+    state.counters["parse_ms"] = pairedParse.wall * 1e3;
     state.counters["messages"] = gMessages;
 }
 

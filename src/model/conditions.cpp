@@ -244,7 +244,11 @@ void TConditions::ReadListFromXML(TXMLNode node, TBarrierProject *project)
     TAbstractElements::ReadListFromXML(node, project);
     if (!node)
         return;
-    forEachChildElement(node, nullptr, [this, project](TXMLNode child) { Add()->ReadXML(child, project); });
+    // Conditions look up only other collections, so they are read side by side.
+    if (project)
+        project->PrepareLookups(this);
+    readChildrenInParallel<TCondition>(node, nullptr,
+                                       [project](TCondition &condition, TXMLNode child) { condition.ReadXML(child, project); });
 }
 
 // ---- TConditionList

@@ -15,14 +15,14 @@
 
 namespace {
 
-/// An integer attribute, or fallback when it is missing; unreadable abandons the reading.
-int readInt(TXMLNode node, const char *attribute, const int *fallback)
+/// An integer attribute (found, looked up by the caller), or fallback when it is missing;
+/// unreadable abandons the reading.
+int readInt(TXMLNode node, const char *attribute, pugi::xml_attribute found, const int *fallback)
 {
     // Made only on failure: every position of a project passes here.
     const auto where = [&] {
         return QStringLiteral("attribute \"%1\" of \"%2\"").arg(QString::fromUtf8(attribute), NodeName(node));
     };
-    const pugi::xml_attribute found = node.attribute(attribute);
     if (!found) {
         if (fallback)
             return *fallback;
@@ -38,7 +38,7 @@ int readInt(TXMLNode node, const char *attribute, const int *fallback)
 /// A required integer attribute; missing or unreadable abandons the reading.
 int readRequiredInt(TXMLNode node, const char *attribute)
 {
-    return readInt(node, attribute, nullptr);
+    return readInt(node, attribute, node.attribute(attribute), nullptr);
 }
 
 void setIntAttribute(TXMLNode node, const char *attribute, int value)
@@ -111,6 +111,16 @@ bool equalsAsciiFolded(const QString &a, const QString &b)
 
 } // namespace
 
+void PrefetchNextChild(const std::vector<TXMLNode> &children, size_t i)
+{
+    constexpr size_t lines = 32;
+    if (i + 1 >= children.size())
+        return;
+    const char *start = reinterpret_cast<const char *>(children[i + 1].internal_object());
+    for (size_t line = 0; line < lines; ++line)
+        __builtin_prefetch(start + line * 64);
+}
+
 // ---- TPosition
 
 void TPosition::Assign(const TPosition &position)
@@ -170,10 +180,24 @@ void TAbsPosition::ReadXML(TXMLNode node)
     if (!node)
         return;
     XNode = node;
-    const int x = readRequiredInt(node, "X");
-    const int y = readRequiredInt(node, "Y");
-    const int xm = readInt(node, "XM", &x);
-    const int ym = readInt(node, "YM", &y);
+    // One pass over the attributes: positions are the most numerous elements of a project.
+    pugi::xml_attribute found[4];
+    static constexpr const char *names[4] = {"X", "Y", "XM", "YM"};
+    for (pugi::xml_attribute attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+        const char *name = attribute.name();
+        const int which = name[0] == 'X' ? 0 : name[0] == 'Y' ? 1 : -1;
+        if (which < 0)
+            continue;
+        // The first of a name counts, as with a lookup by name.
+        if (name[1] == '\0' && !found[which])
+            found[which] = attribute;
+        else if (name[1] == 'M' && name[2] == '\0' && !found[which + 2])
+            found[which + 2] = attribute;
+    }
+    const int x = readInt(node, names[0], found[0], nullptr);
+    const int y = readInt(node, names[1], found[1], nullptr);
+    const int xm = readInt(node, names[2], found[2], &x);
+    const int ym = readInt(node, names[3], found[3], &y);
     FPosNo = QPoint(x, y);
     FPosMe = QPoint(xm, ym);
 }
@@ -518,15 +542,23 @@ void TAbstractElements::ReadListFromXML(TXMLNode node, TBarrierProject *project)
     XNode = node;
 }
 
-void TAbstractElements::forEachChildElement(TXMLNode node, const char *tag,
-                                            const std::function<void(TXMLNode)> &readOne)
+std::vector<TXMLNode> TAbstractElements::childElementsNamed(TXMLNode node, const char *tag)
 {
     std::vector<TXMLNode> children;
     for (TXMLNode child = node.first_child(); child; child = child.next_sibling())
         if (child.type() == pugi::node_element && (!tag || localNameIs(child.name(), tag)))
             children.push_back(child);
-    for (const TXMLNode &child : children)
-        readOne(child);
+    return children;
+}
+
+void TAbstractElements::forEachChildElement(TXMLNode node, const char *tag,
+                                            const std::function<void(TXMLNode)> &readOne)
+{
+    const std::vector<TXMLNode> children = childElementsNamed(node, tag);
+    for (size_t i = 0; i < children.size(); ++i) {
+        PrefetchNextChild(children, i);
+        readOne(children[i]);
+    }
 }
 
 void TAbstractElements::elementRenamed(const TAbstractElement *element, const QString &oldName)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/clock.h"
+#include "support/parallel.h"
 #include "support/xmltools.h"
 
 #include <QHash>
@@ -15,6 +16,10 @@
 
 class TBarrierProject;
 class TAbstractElements;
+
+/// Asks for the memory of children[i + 1] while children[i] is read: a child's subtree lies just
+/// after its node, and reading a large project otherwise spends most of its time waiting on memory.
+void PrefetchNextChild(const std::vector<TXMLNode> &children, size_t i);
 
 /// Texts of the error box for a reference whose name is not found; the name follows in quotes.
 inline constexpr QLatin1String MsgCouldNotFindMeasure("Could not find Measure ");
@@ -220,6 +225,28 @@ protected:
     /// child when tag is null), in document order, as the children were when it started.
     static void forEachChildElement(TXMLNode node, const char *tag,
                                     const std::function<void(TXMLNode)> &readOne);
+    /// The element children of node whose local name is tag (all when tag is null), in order.
+    static std::vector<TXMLNode> childElementsNamed(TXMLNode node, const char *tag);
+    /// Reads the children forEachChildElement would visit into new elements of kind T on several
+    /// threads (read(element, child)) and appends them in document order, with the messages and
+    /// errors of a reading in turn; an element whose reading failed is appended as far as it got.
+    /// read may look names up but must change nothing it shares with the other elements.
+    template<class T, class Read> void readChildrenInParallel(TXMLNode node, const char *tag, Read read)
+    {
+        const std::vector<TXMLNode> children = childElementsNamed(node, tag);
+        std::vector<std::unique_ptr<T>> made(children.size());
+        RunInParallelThenInOrder(
+            children.size(),
+            [&](size_t i) {
+                PrefetchNextChild(children, i);
+                made[i] = std::make_unique<T>();
+                read(*made[i], children[i]);
+            },
+            [&](size_t i) {
+                if (made[i])
+                    AddElement(std::move(made[i]));
+            });
+    }
 
 private:
     friend class TAbstractElement;

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 
 namespace {
@@ -436,12 +438,39 @@ void TXMLDocument::LoadFromFile(const QString &fileName)
 
 bool TXMLDocument::loadInPlace(char *buffer, size_t size)
 {
-    // The start tags are read before the parser writes into the bytes.
-    const StartTagScan scan = scanStartTags(buffer, qsizetype(size));
     buffer[size] = '\0';
     pugi::xml_document parsed;
-    const pugi::xml_parse_result result =
-        parsed.load_buffer_inplace_own(buffer, size + 1, kParseOptions, pugi::encoding_auto);
+    pugi::xml_parse_result result;
+    StartTagScan scan;
+    // The scan needs the bytes as read and the parser writes into the bytes it parses. A large
+    // text is copied for the parser so that the scan, which takes a good third of a parse, can
+    // run beside it; a small one is scanned first.
+    constexpr size_t ScanBesideFrom = size_t(1) << 20;
+    char *copy = size >= ScanBesideFrom ? static_cast<char *>(pugi::get_memory_allocation_function()(size + 1)) : nullptr;
+    std::jthread scanner; // joined on every way out: the scan reads buffer
+    if (copy) {
+        std::memcpy(copy, buffer, size + 1);
+        try {
+            scanner = std::jthread([&scan, buffer, size] {
+                try {
+                    scan = scanStartTags(buffer, qsizetype(size));
+                } catch (const std::exception &) {
+                    scan = StartTagScan(); // incomplete: the caller loads the text the slow way
+                }
+            });
+        } catch (const std::system_error &) {
+            pugi::get_memory_deallocation_function()(copy);
+            copy = nullptr;
+        }
+    }
+    if (copy) {
+        result = parsed.load_buffer_inplace_own(copy, size + 1, kParseOptions, pugi::encoding_auto);
+        scanner.join();
+        pugi::get_memory_deallocation_function()(buffer);
+    } else {
+        scan = scanStartTags(buffer, qsizetype(size));
+        result = parsed.load_buffer_inplace_own(buffer, size + 1, kParseOptions, pugi::encoding_auto);
+    }
     if (!result || result.encoding != pugi::encoding_utf8 || !scan.complete || scan.duplicateOffset >= 0
         || !topLevelProblem(parsed).isEmpty())
         return false;

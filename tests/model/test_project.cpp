@@ -116,6 +116,98 @@ TEST_F(ProjectTest, ConversionErrorAbandonsLoadKeepingWhatWasRead)
     }
 }
 
+namespace {
+/// Diagrams that each report an unknown condition and name their own critical event; the
+/// diagram badDiagram (if any) has a position that is no number.
+QByteArray ManyDiagrams(int count, int badDiagram = -1)
+{
+    QByteArray text = "<BarrierProject Name=\"Many\">\n  <AllConditions><Condition Name=\"A\"/>";
+    for (int i = 0; i < count; ++i)
+        text += "<Condition Name=\"C" + QByteArray::number(i) + "\" TypeOf=\"Initial\"/>";
+    text += "</AllConditions>\n  <BarrierDiagrams>\n";
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        text += "    <BarrierDiagram Name=\"D" + n + "\">";
+        text += "<InitialConditions><ConditionReference Name=\"Missing " + n + "\"/></InitialConditions>";
+        text += "<DiagramBarriers><Barrier Name=\"B" + n + "\" PFD=\"0.1\"><AbsPos X=\""
+                + (i == badDiagram ? QByteArray("seven") : n) + "\" Y=\"1\"/><DemandCondition Name=\"A\"/></Barrier>"
+                + "</DiagramBarriers><CriticalEvent Name=\"C" + n + "\"/></BarrierDiagram>\n";
+    }
+    return text + "  </BarrierDiagrams>\n</BarrierProject>\n";
+}
+} // namespace
+
+TEST_F(ProjectTest, ManyDiagramsReadAsInTurn)
+{
+    const int count = 40;
+    const TOpenedProject opened = Load("many.vtlx", ManyDiagrams(count));
+    ASSERT_TRUE(opened.Loaded);
+    ASSERT_EQ(opened.Project->Count(), count);
+    ASSERT_EQ(messages.count(), count);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(messages.texts()[i], QStringLiteral("Could not find Condition \"Missing %1\"").arg(i));
+        const TBarrierDiagram *diagram = opened.Project->GetDiagram(i);
+        EXPECT_EQ(diagram->Name(), QStringLiteral("D%1").arg(i));
+        EXPECT_EQ(opened.Project->GetIndex(diagram->Name()), i);
+        EXPECT_EQ(diagram->DiagramBarriers.GetItem(0)->Name(), QStringLiteral("B%1").arg(i));
+        ASSERT_TRUE(diagram->CriticalEvent());
+        EXPECT_EQ(diagram->CriticalEvent()->Name(), QStringLiteral("C%1").arg(i));
+        EXPECT_EQ(diagram->CriticalEvent()->TypeOf(), coCritical);
+    }
+}
+
+TEST_F(ProjectTest, AFailingDiagramStopsTheLoadAfterTheMessagesBeforeIt)
+{
+    const QString path = WriteProject(QStringLiteral("many-bad.vtlx"), ManyDiagrams(30, 7));
+    TXMLDocument document;
+    TBarrierProject project;
+    EXPECT_THROW(project.LoadFromXML(path, document), EConvertError);
+    // Diagrams 0 to 7 were read (the eighth as far as it got); nothing after it was reported.
+    EXPECT_EQ(project.Count(), 8);
+    ASSERT_EQ(messages.count(), 8);
+    EXPECT_EQ(messages.texts().last(), S("Could not find Condition \"Missing 7\""));
+    EXPECT_EQ(project.AllConditions.GetCondition(project.AllConditions.GetIndex(S("C6")))->TypeOf(), coCritical);
+    EXPECT_EQ(project.AllConditions.GetCondition(project.AllConditions.GetIndex(S("C8")))->TypeOf(), coInitial);
+}
+
+TEST_F(ProjectTest, DescriptionsAndIDsAreTheFilesUntilChanged)
+{
+    const QByteArray text = R"(<BarrierProject Name="P">
+  <AllConditions>
+    <Condition Name="A" ID="A-id"><Description>First &amp; only</Description></Condition>
+    <Condition Name="B" ID="B-id"><Description>Line one
+line two</Description></Condition>
+    <Condition Name="C" ID="C-é"/>
+  </AllConditions>
+</BarrierProject>
+)";
+    const TOpenedProject opened = Load("descriptions.vtlx", text);
+    ASSERT_TRUE(opened.Loaded);
+    TConditions &conditions = opened.Project->AllConditions;
+    TCondition *a = conditions.GetCondition(0);
+    TCondition *b = conditions.GetCondition(1);
+    EXPECT_EQ(conditions.GetCondition(2)->ID(), S("C-\xc3\xa9"));
+    EXPECT_EQ(conditions.GetIndexOfID(S("B-id")), 1);
+
+    // A copy takes the texts of its source.
+    TCondition copy;
+    copy.CopyAttributes(*b);
+    EXPECT_EQ(copy.ID(), S("B-id"));
+    EXPECT_EQ(copy.Description(), S("Line one\nline two"));
+
+    a->SetDescription(S("Changed <here>"));
+    b->SetID(S("B-new"));
+    opened.Project->WriteToXML();
+    const QByteArray saved = opened.Document->SaveToText();
+    for (const char *expected : {"<Condition Name=\"A\" ID=\"A-id\"", "<Description>Changed &lt;here&gt;</Description>",
+                                 "<Condition Name=\"B\" ID=\"B-new\"", "<Description>Line one\nline two</Description>",
+                                 "<Condition Name=\"C\" ID=\"C-\xc3\xa9\""})
+        EXPECT_TRUE(saved.contains(expected)) << expected << "\n" << saved.constData();
+    EXPECT_EQ(a->Description(), S("Changed <here>"));
+    EXPECT_EQ(b->Description(), S("Line one\nline two"));
+    EXPECT_EQ(a->ID(), S("A-id"));
+}
+
 TEST_F(ProjectTest, MissingSectionsAreAddedAndMethodIsExact)
 {
     const TOpenedProject opened =
