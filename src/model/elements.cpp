@@ -410,7 +410,7 @@ int TAbstractElements::GetIndex(const QString &name) const
     PrepareLookups();
     if (name.isEmpty())
         return m_unnamed.empty() ? -1 : m_unnamed.front();
-    const auto it = m_nameIndex.constFind(NameKey(name));
+    const auto it = m_nameIndex.constFind(NameKey::of(name));
     return it == m_nameIndex.constEnd() ? -1 : it->first;
 }
 
@@ -428,7 +428,7 @@ int TAbstractElements::GetIndexOfAttribute(TXMLNode node, const char *attribute,
     int index = -1;
     if (!PList.empty()) {
         PrepareLookups();
-        const auto it = m_nameIndex.constFind(NameKey(ascii));
+        const auto it = m_nameIndex.constFind(NameKey::of(ascii));
         if (it != m_nameIndex.constEnd())
             index = it->first;
     }
@@ -485,6 +485,8 @@ void TAbstractElements::Clear()
     PList.clear();
     m_nameIndex.clear();
     m_unnamed.clear();
+    m_nameBlocks.clear();
+    m_nameBlockUsed = m_nameBlockSize = m_unusedNameUnits = m_storedNameUnits = 0;
     m_nameIndexValid = false;
 }
 
@@ -579,15 +581,59 @@ void TAbstractElements::rebuildNameIndex() const
 {
     m_nameIndex.clear();
     m_unnamed.clear();
+    m_nameBlocks.clear();
+    m_nameBlockUsed = m_nameBlockSize = m_unusedNameUnits = m_storedNameUnits = 0;
     m_nameIndex.reserve(Count());
     m_nameIndexValid = true;
     for (int i = 0; i < Count(); ++i)
         indexName(i, PList[size_t(i)]->PName);
 }
 
-TAbstractElements::NameKey::NameKey(const QString &text) : name(text), hash(nameHash(text)) {}
+TAbstractElements::NameKey TAbstractElements::NameKey::of(const QString &text)
+{
+    return NameKey{text.constData(), text.size(), nameHash(text), true};
+}
 
-TAbstractElements::NameKey::NameKey(QLatin1StringView ascii) : view(ascii), hash(nameHash(ascii)), isView(true) {}
+TAbstractElements::NameKey TAbstractElements::NameKey::of(QLatin1StringView ascii)
+{
+    return NameKey{ascii.data(), ascii.size(), nameHash(ascii), false};
+}
+
+bool TAbstractElements::NameKey::operator==(const NameKey &other) const
+{
+    if (hash != other.hash || length != other.length)
+        return false;
+    if (wide == other.wide)
+        return std::memcmp(units, other.units, size_t(length) * (wide ? sizeof(char16_t) : 1)) == 0;
+    const auto *utf16 = static_cast<const char16_t *>(wide ? units : other.units);
+    const auto *bytes = static_cast<const unsigned char *>(wide ? other.units : units);
+    for (qsizetype i = 0; i < length; ++i)
+        if (utf16[i] != bytes[i])
+            return false;
+    return true;
+}
+
+TAbstractElements::NameKey TAbstractElements::storeName(const NameKey &key) const
+{
+    const size_t length = size_t(key.length);
+    if (m_nameBlocks.empty() || m_nameBlockSize - m_nameBlockUsed < length) {
+        // Blocks grow with the collection, so a large one needs few of them.
+        m_nameBlockSize = std::max<size_t>({size_t(4096), length, m_storedNameUnits / 2});
+        m_nameBlocks.push_back(std::make_unique_for_overwrite<char16_t[]>(m_nameBlockSize));
+        m_nameBlockUsed = 0;
+    }
+    char16_t *stored = m_nameBlocks.back().get() + m_nameBlockUsed;
+    if (key.wide) {
+        std::memcpy(stored, key.units, length * sizeof(char16_t));
+    } else {
+        const auto *bytes = static_cast<const unsigned char *>(key.units);
+        for (size_t i = 0; i < length; ++i)
+            stored[i] = bytes[i];
+    }
+    m_nameBlockUsed += length;
+    m_storedNameUnits += length;
+    return NameKey{stored, key.length, key.hash, true};
+}
 
 void TAbstractElements::indexName(int index, const QString &name) const
 {
@@ -599,10 +645,10 @@ void TAbstractElements::indexName(int index, const QString &name) const
             m_unnamed.insert(std::lower_bound(m_unnamed.begin(), m_unnamed.end(), index), index);
         return;
     }
-    NameKey key(name);
+    const NameKey key = NameKey::of(name);
     const auto it = m_nameIndex.find(key);
     if (it == m_nameIndex.end()) {
-        m_nameIndex.insert(std::move(key), NameEntry{index, 1});
+        m_nameIndex.insert(storeName(key), NameEntry{index, 1});
     } else {
         ++it->count;
         it->first = std::min(it->first, index);
@@ -623,13 +669,17 @@ void TAbstractElements::unindexName(int index, const QString &name) const
             m_nameIndexValid = false;
         return;
     }
-    const auto it = m_nameIndex.find(NameKey(name));
+    const auto it = m_nameIndex.find(NameKey::of(name));
     if (it == m_nameIndex.end()) {
         m_nameIndexValid = false;
         return;
     }
     if (it->count == 1) {
         m_nameIndex.erase(it);
+        // Names of renamed or removed elements stay in the store until it is mostly such.
+        m_unusedNameUnits += size_t(name.size());
+        if (m_unusedNameUnits > 4096 && m_unusedNameUnits > m_storedNameUnits / 2)
+            m_nameIndexValid = false;
         return;
     }
     --it->count;

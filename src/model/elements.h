@@ -258,26 +258,22 @@ private:
     };
     // The key carries its hash: the table then compares hashes before texts, and QString's own
     // hash, much slower, is never computed.
-    // A key to look up may hold the name as ASCII bytes of the document instead (view), which
-    // saves making a QString for every reference read.
+    // A name as code units: UTF-16 (wide) or ASCII bytes of the document. The keys kept in the
+    // index point into the collection's own store of names, written one after the other, so that
+    // confirming a match reads memory that lookups keep warm instead of each name's own allocation.
     struct NameKey
     {
-        explicit NameKey(const QString &text);
-        explicit NameKey(QLatin1StringView ascii);
-        QString name;
-        QLatin1StringView view;
-        size_t hash;
-        bool isView = false;
-        bool operator==(const NameKey &other) const
-        {
-            if (hash != other.hash)
-                return false;
-            if (isView)
-                return other.isView ? view == other.view : other.name == view;
-            return other.isView ? name == other.view : name == other.name;
-        }
+        static NameKey of(const QString &text);
+        static NameKey of(QLatin1StringView ascii);
+        const void *units = nullptr;
+        qsizetype length = 0;
+        size_t hash = 0;
+        bool wide = true;
+        bool operator==(const NameKey &other) const;
         friend size_t qHash(const NameKey &key, size_t seed) noexcept { return key.hash ^ seed; }
     };
+    /// A copy of the key's units in the store of names, for keeping in the index.
+    NameKey storeName(const NameKey &key) const;
 
     void elementRenamed(const TAbstractElement *element, const QString &oldName);
     void renumber(int from, int to);
@@ -296,6 +292,12 @@ private:
     mutable QHash<NameKey, NameEntry> m_nameIndex;
     mutable std::vector<int> m_unnamed;
     mutable bool m_nameIndexValid = false;
+    // The store of indexed names: blocks that never move, filled in turn; emptied on rebuilding.
+    mutable std::vector<std::unique_ptr<char16_t[]>> m_nameBlocks;
+    mutable size_t m_nameBlockUsed = 0;
+    mutable size_t m_nameBlockSize = 0;
+    mutable size_t m_unusedNameUnits = 0; // of names no longer indexed
+    mutable size_t m_storedNameUnits = 0;
 };
 
 /// An ordered list of elements owned elsewhere; the base of the reference lists.

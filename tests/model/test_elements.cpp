@@ -364,7 +364,16 @@ TEST_F(ElementsTest, NameIndexFollowsRenamesMovesAndRemovesWithTheFirstMatchWinn
 
 TEST_F(ElementsTest, NameIndexAgreesWithAScanOverRandomChanges)
 {
-    const QStringList pool = Split("a,b,c,A,x,,y");
+    // Long names fill the store of indexed names quickly, so renames and removals also make the
+    // index start afresh; each name is also looked up as an attribute of a document.
+    QStringList pool = Split("a,b,c,A,x,,y");
+    pool << QString(3000, QLatin1Char('L')) << QString(2500, QLatin1Char('M')) << S("\xc3\xa9t\xc3\xa9");
+    pugi::xml_document document;
+    std::vector<pugi::xml_node> named;
+    for (const QString &name : pool) {
+        named.push_back(document.append_child("E"));
+        named.back().append_attribute("Name").set_value(name.toUtf8().constData());
+    }
     std::mt19937 random(20240305);
     auto pick = [&random](int count) { return int(random() % unsigned(count)); };
     TTestElements elements;
@@ -388,6 +397,8 @@ TEST_F(ElementsTest, NameIndexAgreesWithAScanOverRandomChanges)
                 if (elements.GetItem(i)->Name() == name)
                     expected = i;
             ASSERT_EQ(elements.GetIndex(name), expected) << "step " << step << " name " << name.toStdString();
+            ASSERT_EQ(elements.GetIndexOfAttribute(named[size_t(pool.indexOf(name))], "Name"), expected)
+                << "step " << step << " name " << name.toStdString();
         }
         for (int i = 0; i < elements.Count(); ++i)
             ASSERT_EQ(elements.IndexOf(elements.GetItem(i)), i) << "step " << step;
