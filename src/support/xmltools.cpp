@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -398,6 +399,45 @@ QString normaliseLineEnds(QString text)
 
 TXMLDocument::TXMLDocument() = default;
 
+/// Start tags of a large file scanned on a thread of their own, from a reading of their own: the
+/// parser writes into the bytes it parses, and the scan takes about a third of a parse.
+class TXMLDocument::ScanBeside
+{
+public:
+    static constexpr qint64 From = qint64(1) << 20;
+
+    ScanBeside(const QString &fileName, qint64 size)
+    {
+        try {
+            m_thread = std::jthread([this, fileName, size] {
+                try {
+                    QFile file(fileName);
+                    if (!file.open(QIODevice::ReadOnly))
+                        return;
+                    const QByteArray bytes = file.read(size + 1);
+                    // A file that changed in between is loaded the slow way.
+                    if (bytes.size() == size)
+                        m_scan = scanStartTags(bytes.constData(), bytes.size());
+                } catch (const std::exception &) {
+                    m_scan = StartTagScan();
+                }
+            });
+        } catch (const std::system_error &) {
+            // No thread to be had: the scan is made in turn.
+        }
+    }
+    bool running() const { return m_thread.joinable(); }
+    StartTagScan result()
+    {
+        m_thread.join();
+        return std::move(m_scan);
+    }
+
+private:
+    StartTagScan m_scan; // incomplete until the thread fills it in
+    std::jthread m_thread; // last: joined before the scan goes
+};
+
 void TXMLDocument::LoadFromFile(const QString &fileName)
 {
     QFile file(fileName);
@@ -408,6 +448,9 @@ void TXMLDocument::LoadFromFile(const QString &fileName)
     // again and loaded as text, which names the problem.
     const qint64 size = file.size();
     if (size > 0 && !file.isSequential()) {
+        std::optional<ScanBeside> beside;
+        if (size >= ScanBeside::From)
+            beside.emplace(fileName, size);
         // One byte more for the terminating zero the parser wants after the text, as it has when it
         // copies the text itself.
         if (auto *buffer = static_cast<char *>(pugi::get_memory_allocation_function()(size_t(size) + 1))) {
@@ -419,7 +462,7 @@ void TXMLDocument::LoadFromFile(const QString &fileName)
                 got += count;
             }
             if (got == size && file.atEnd()) {
-                if (loadInPlace(buffer, size_t(size))) {
+                if (loadInPlace(buffer, size_t(size), beside && beside->running() ? &*beside : nullptr)) {
                     m_fileName = fileName;
                     return;
                 }
@@ -436,41 +479,18 @@ void TXMLDocument::LoadFromFile(const QString &fileName)
     m_fileName = fileName;
 }
 
-bool TXMLDocument::loadInPlace(char *buffer, size_t size)
+bool TXMLDocument::loadInPlace(char *buffer, size_t size, ScanBeside *beside)
 {
     buffer[size] = '\0';
-    pugi::xml_document parsed;
-    pugi::xml_parse_result result;
+    // Without a scan beside, the start tags are read before the parser writes into the bytes.
     StartTagScan scan;
-    // The scan needs the bytes as read and the parser writes into the bytes it parses. A large
-    // text is copied for the parser so that the scan, which takes a good third of a parse, can
-    // run beside it; a small one is scanned first.
-    constexpr size_t ScanBesideFrom = size_t(1) << 20;
-    char *copy = size >= ScanBesideFrom ? static_cast<char *>(pugi::get_memory_allocation_function()(size + 1)) : nullptr;
-    std::jthread scanner; // joined on every way out: the scan reads buffer
-    if (copy) {
-        std::memcpy(copy, buffer, size + 1);
-        try {
-            scanner = std::jthread([&scan, buffer, size] {
-                try {
-                    scan = scanStartTags(buffer, qsizetype(size));
-                } catch (const std::exception &) {
-                    scan = StartTagScan(); // incomplete: the caller loads the text the slow way
-                }
-            });
-        } catch (const std::system_error &) {
-            pugi::get_memory_deallocation_function()(copy);
-            copy = nullptr;
-        }
-    }
-    if (copy) {
-        result = parsed.load_buffer_inplace_own(copy, size + 1, kParseOptions, pugi::encoding_auto);
-        scanner.join();
-        pugi::get_memory_deallocation_function()(buffer);
-    } else {
+    if (!beside)
         scan = scanStartTags(buffer, qsizetype(size));
-        result = parsed.load_buffer_inplace_own(buffer, size + 1, kParseOptions, pugi::encoding_auto);
-    }
+    pugi::xml_document parsed;
+    const pugi::xml_parse_result result =
+        parsed.load_buffer_inplace_own(buffer, size + 1, kParseOptions, pugi::encoding_auto);
+    if (beside)
+        scan = beside->result();
     if (!result || result.encoding != pugi::encoding_utf8 || !scan.complete || scan.duplicateOffset >= 0
         || !topLevelProblem(parsed).isEmpty())
         return false;

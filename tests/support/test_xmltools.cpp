@@ -90,7 +90,14 @@ TEST(XMLDocument, FilesLoadAsTheirTextDoes)
     };
     const QString folder = MakeTempFolder(QStringLiteral("xml-files"));
     int number = 0;
-    for (const char *text : texts) {
+    // Each text also with a long comment after it: a large file's start tags are scanned beside the parse.
+    const QByteArray tail = "\n<!--" + QByteArray(1200000, 'x') + "-->";
+    for (const QByteArray &text : [&] {
+             QList<QByteArray> all;
+             for (const char *text : texts)
+                 all << QByteArray(text) << QByteArray(text) + tail;
+             return all;
+         }()) {
         const QString fileName = folder + QStringLiteral("/%1.xml").arg(++number);
         QFile file(fileName);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -101,9 +108,9 @@ TEST(XMLDocument, FilesLoadAsTheirTextDoes)
         load(fromFile, "<Keep/>");
         load(fromText, "<Keep/>");
         const QString fileMessage = fileError([&] { fromFile.LoadFromFile(fileName); });
-        const QString textMessage = fileError([&] { fromText.LoadFromText(QByteArray(text), fileName); });
-        EXPECT_EQ(fileMessage, textMessage) << text;
-        EXPECT_EQ(saved(fromFile), saved(fromText)) << text;
+        const QString textMessage = fileError([&] { fromText.LoadFromText(text, fileName); });
+        EXPECT_EQ(fileMessage, textMessage) << text.left(80).constData();
+        EXPECT_EQ(saved(fromFile), saved(fromText)) << text.left(80).constData();
     }
 }
 
