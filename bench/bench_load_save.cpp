@@ -3,7 +3,8 @@
 // Targets (reported, not asserted): load within 3x of the bare parse, save within 3x of the bare
 // save, peak resident memory after loading under 8x the file size. The ratios are the counters
 // "load/parse", "save/bare" (wall clock; "_cpu": processor time of the calling thread, which for
-// loading leaves out the helper threads that read diagrams and conditions) and "peak/file".
+// loading leaves out the helper threads that read the sections and scan the start tags; their sum
+// is "load_cpu_all_threads_ms") and "peak/file".
 #include "projectgenerator.h"
 
 #include "graphics/graphicsoptions.h"
@@ -73,10 +74,10 @@ double wallSeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-double cpuSeconds()
+double cpuSeconds(clockid_t clock = CLOCK_THREAD_CPUTIME_ID)
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
@@ -188,8 +189,14 @@ void BM_Load(benchmark::State &state)
     // separate BareParse row, run seconds earlier, cannot promise.
     std::unique_ptr<TOpenedProject> kept;
     Timing pairedParse;
+    double allThreads = 0; // processor time of every thread of the process while loading
     const Timing load = timedLoop(
-        state, [&] { kept = std::make_unique<TOpenedProject>(loadProject()); },
+        state,
+        [&] {
+            const double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+            kept = std::make_unique<TOpenedProject>(loadProject());
+            allThreads += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu;
+        },
         [&] {
             kept.reset();
             // Freeing a project leaves the memory in another state than freeing a bare document:
@@ -209,6 +216,7 @@ void BM_Load(benchmark::State &state)
     pairedParse.cpu /= n;
     setRatios(state, "load/parse", load, pairedParse);
     state.counters["parse_ms"] = pairedParse.wall * 1e3;
+    state.counters["load_cpu_all_threads_ms"] = allThreads / n * 1e3;
     state.counters["messages"] = gMessages;
 }
 

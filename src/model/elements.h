@@ -256,11 +256,10 @@ private:
         int first;
         int count;
     };
-    // The key carries its hash: the table then compares hashes before texts, and QString's own
-    // hash, much slower, is never computed.
-    // A name as code units: UTF-16 (wide) or ASCII bytes of the document. The keys kept in the
-    // index point into the collection's own store of names, written one after the other, so that
-    // confirming a match reads memory that lookups keep warm instead of each name's own allocation.
+    // A name as code units: UTF-16 (wide) or ASCII bytes of the document, with its hash, so the
+    // table compares hashes before texts and QString's own, slower hash is never computed. The keys
+    // kept in the index point into the collection's own store of names, written one after the
+    // other: confirming a match then reads memory that lookups keep warm, not each name's own.
     struct NameKey
     {
         static NameKey of(const QString &text);
