@@ -390,6 +390,13 @@ TAbstractElement *TAbstractElements::AddElement(std::unique_ptr<TAbstractElement
     return added;
 }
 
+void TAbstractElements::appendTakenOver(std::unique_ptr<TAbstractElement> element)
+{
+    PList.push_back(std::move(element));
+    if (m_nameIndexValid)
+        indexName(Count() - 1, PList.back()->PName);
+}
+
 TAbstractElement *TAbstractElements::GetItem(int index) const
 {
     if (index < 0 || index >= Count())

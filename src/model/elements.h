@@ -235,16 +235,24 @@ protected:
     {
         const std::vector<TXMLNode> children = childElementsNamed(node, tag);
         std::vector<std::unique_ptr<T>> made(children.size());
+        const int first = Count();
         RunInParallelThenInOrder(
             children.size(),
             [&](size_t i) {
                 PrefetchNextChild(children, i);
                 made[i] = std::make_unique<T>();
                 read(*made[i], children[i]);
+                // Taken over here, where the element is in this thread's cache, not by the caller.
+                made[i]->m_owner = this;
+                made[i]->m_index = first + int(i);
             },
             [&](size_t i) {
-                if (made[i])
-                    AddElement(std::move(made[i]));
+                if (!made[i])
+                    return;
+                if (made[i]->m_owner == this)
+                    appendTakenOver(std::move(made[i]));
+                else
+                    AddElement(std::move(made[i])); // its reading failed half way
             });
     }
 
@@ -274,6 +282,8 @@ private:
     /// A copy of the key's units in the store of names, for keeping in the index.
     NameKey storeName(const NameKey &key) const;
 
+    /// AddElement for an element whose owner and position are already set to this and Count().
+    void appendTakenOver(std::unique_ptr<TAbstractElement> element);
     void elementRenamed(const TAbstractElement *element, const QString &oldName);
     void renumber(int from, int to);
     void rebuildNameIndex() const;
