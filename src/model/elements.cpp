@@ -613,11 +613,8 @@ bool TAbstractElements::NameKey::operator==(const NameKey &other) const
     if (wide == other.wide)
         return std::memcmp(units, other.units, size_t(length) * (wide ? sizeof(char16_t) : 1)) == 0;
     const auto *utf16 = static_cast<const char16_t *>(wide ? units : other.units);
-    const auto *bytes = static_cast<const unsigned char *>(wide ? other.units : units);
-    for (qsizetype i = 0; i < length; ++i)
-        if (utf16[i] != bytes[i])
-            return false;
-    return true;
+    const auto *bytes = static_cast<const char *>(wide ? other.units : units);
+    return QStringView(utf16, length) == QLatin1StringView(bytes, length);
 }
 
 TAbstractElements::NameKey TAbstractElements::storeName(const NameKey &key) const

@@ -762,7 +762,7 @@ TChildNodes::TChildNodes(TXMLNode node, std::initializer_list<const char *> name
 TXMLNode TChildNodes::Find(const char *name) const
 {
     for (size_t i = 0; i < m_count; ++i)
-        if (m_names[i] == name || std::strcmp(m_names[i], name) == 0)
+        if (m_names[i] == name || (m_names[i][0] == name[0] && std::strcmp(m_names[i], name) == 0))
             return m_found[i];
     return FindNode(m_node, name);
 }
