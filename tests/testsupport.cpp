@@ -38,3 +38,20 @@ QString NodeXml(TXMLNode node)
     node.print(out, "", pugi::format_raw);
     return QString::fromStdString(out.str());
 }
+
+AppDataScope::AppDataScope(const QString &folder) : m_saved(qgetenv("APPDATA"))
+{
+    qputenv("APPDATA", QFile::encodeName(folder));
+}
+
+AppDataScope::~AppDataScope()
+{
+    qputenv("APPDATA", m_saved);
+}
+
+QString MakeBlockedAppDataFolder(const QString &name)
+{
+    const QString folder = MakeTempFolder(name);
+    QFile blocker(folder + QStringLiteral("/vantrix"));
+    return blocker.open(QIODevice::WriteOnly) ? folder : QString();
+}

@@ -24,3 +24,20 @@ QString TestDataPath(const QString &name);
 QByteArray ReadWholeFile(const QString &fileName);
 /// A fresh empty folder below the run's temporary folder.
 QString MakeTempFolder(const QString &name);
+
+/// Points APPDATA (and so the program's own folder below it) at folder while alive.
+class AppDataScope
+{
+public:
+    explicit AppDataScope(const QString &folder);
+    ~AppDataScope();
+    AppDataScope(const AppDataScope &) = delete;
+    AppDataScope &operator=(const AppDataScope &) = delete;
+
+private:
+    QByteArray m_saved;
+};
+
+/// A fresh folder in which the program's folder name is taken by a file, so that nothing can be
+/// written below it when APPDATA points here. Empty when the file cannot be made.
+QString MakeBlockedAppDataFolder(const QString &name);

@@ -358,6 +358,15 @@ bool TCanvas::ShowsShape(int X1, int Y1, int X2, int Y2) const
                        QPoint(std::max(X1, X2) + reach, std::max(Y1, Y2) + reach)));
 }
 
+// The bounding box of the points with the pen's reach around it.
+bool TCanvas::ShowsShape(const QList<QPoint> &Points) const
+{
+    if (!FCulling)
+        return true;
+    const QRect bounds = QPolygon(Points).boundingRect();
+    return ShowsShape(bounds.left(), bounds.top(), bounds.right(), bounds.bottom());
+}
+
 bool TCanvas::HasPen() const
 {
     return Pen.Style != psClear && Pen.Mode != pmNop;
@@ -464,11 +473,8 @@ void TCanvas::StrokeLines(QList<QPoint> Points)
     Points.erase(std::unique(Points.begin(), Points.end()), Points.end());
     if (Points.size() < 2)
         return;
-    if (FCulling) {
-        const QRect bounds = QPolygon(Points).boundingRect();
-        if (!ShowsShape(bounds.left(), bounds.top(), bounds.right(), bounds.bottom()))
-            return;
-    }
+    if (!ShowsShape(Points))
+        return;
     if (!BeginShape(true, false))
         return;
     const double o = CentreOffset();
@@ -547,11 +553,8 @@ void TCanvas::Polygon(const QList<QPoint> &Points)
 {
     if (Points.size() < 2)
         return;
-    if (FCulling) {
-        const QRect bounds = QPolygon(Points).boundingRect();
-        if (!ShowsShape(bounds.left(), bounds.top(), bounds.right(), bounds.bottom()))
-            return;
-    }
+    if (!ShowsShape(Points))
+        return;
     if (!HasPen() && !HasBrush())
         return;
     const double o = HasPen() ? CentreOffset() : 0.0;

@@ -114,6 +114,7 @@ private:
     int EffectivePenWidth() const;
     double CentreOffset() const;
     bool ShowsShape(int X1, int Y1, int X2, int Y2) const;
+    bool ShowsShape(const QList<QPoint> &Points) const;
     bool RasterOpMode() const;
     bool OnWholePixels() const;
     QColor PenColor() const;

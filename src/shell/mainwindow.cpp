@@ -84,11 +84,23 @@ public:
     BusyCursor &operator=(const BusyCursor &) = delete;
 };
 
-QLabel *centredLabel(const QString &text)
+/// A panel named panelName holding a centred title over a list named listName on the information
+/// colours; the list is added below the title.
+QWidget *titledListPanel(const QString &panelName, const QString &title, QListWidget *list, const QString &listName,
+                         const QPalette &colours)
 {
-    auto *label = new QLabel(text);
+    auto *panel = new QWidget;
+    panel->setObjectName(panelName);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *label = new QLabel(title);
     label->setAlignment(Qt::AlignCenter);
-    return label;
+    layout->addWidget(label);
+    list->setObjectName(listName);
+    list->setPalette(colours);
+    list->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(list);
+    return panel;
 }
 
 } // namespace
@@ -388,19 +400,12 @@ void TVantraMainForm::createPanels()
             action(QStringLiteral("Zoom501"))->trigger();
     });
 
-    m_panelDiagrams = new QWidget;
-    m_panelDiagrams->setObjectName(QStringLiteral("PanelDiagrams"));
-    auto *diagramsLayout = new QVBoxLayout(m_panelDiagrams);
-    diagramsLayout->setContentsMargins(0, 0, 0, 0);
-    diagramsLayout->addWidget(centredLabel(QStringLiteral("Diagrams")));
     m_diagramList = new QListWidget;
-    m_diagramList->setObjectName(QStringLiteral("StringGridDiagrams"));
-    m_diagramList->setPalette(info);
+    m_panelDiagrams = titledListPanel(QStringLiteral("PanelDiagrams"), QStringLiteral("Diagrams"), m_diagramList,
+                                      QStringLiteral("StringGridDiagrams"), info);
     m_diagramList->setSelectionMode(QAbstractItemView::NoSelection);
-    m_diagramList->setFocusPolicy(Qt::NoFocus);
     m_diagramList->setToolTip(QStringLiteral("Diagrams in this project\nClick to show"));
     m_diagramList->viewport()->installEventFilter(this);
-    diagramsLayout->addWidget(m_diagramList);
 
     m_splitterTop = new QSplitter(Qt::Horizontal);
     m_splitterTop->setObjectName(QStringLiteral("Splitter1"));
@@ -440,21 +445,14 @@ void TVantraMainForm::createPanels()
     m_browser = new TElementBrowserFrame;
     m_browser->setObjectName(QStringLiteral("TElementBrowserFrame1"));
 
-    auto *links = new QWidget;
-    links->setObjectName(QStringLiteral("PanelLinks"));
-    auto *linksLayout = new QVBoxLayout(links);
-    linksLayout->setContentsMargins(0, 0, 0, 0);
-    linksLayout->addWidget(centredLabel(QStringLiteral("Dependencies")));
     m_dependencies = new QListWidget;
-    m_dependencies->setObjectName(QStringLiteral("ListBoxDependencies"));
-    m_dependencies->setPalette(info);
+    QWidget *links = titledListPanel(QStringLiteral("PanelLinks"), QStringLiteral("Dependencies"), m_dependencies,
+                                     QStringLiteral("ListBoxDependencies"), info);
     m_dependencies->setToolTip(QStringLiteral("Click to show dependency between barriers in diagram\n"
                                               "Dependencies refer to shared Common Elements"));
-    m_dependencies->setFocusPolicy(Qt::NoFocus);
     connect(m_dependencies, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         m_view->dependencyRowClicked(m_dependencies->row(item));
     });
-    linksLayout->addWidget(m_dependencies);
 
     m_splitterBottom = new QSplitter(Qt::Horizontal);
     m_splitterBottom->setObjectName(QStringLiteral("SplitterMemoLinks"));

@@ -7,6 +7,7 @@
 #include "support/environment.h"
 #include "support/errors.h"
 #include "support/messages.h"
+#include "analysis/quantificationfixture.h"
 #include "testsupport.h"
 
 #include <QBuffer>
@@ -53,7 +54,7 @@ protected:
     {
         m_locale = QLocale();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        resetGlobals();
+        ResetQuantification();
         MessageRecorder quiet;
         m_opened = LoadProjectFile(TestDataPath(QStringLiteral("browser/page_elements.vtlx")));
         ASSERT_TRUE(m_opened.Loaded);
@@ -64,16 +65,7 @@ protected:
     void TearDown() override
     {
         QLocale::setDefault(m_locale);
-        resetGlobals();
-    }
-
-    static void resetGlobals()
-    {
-        RestoreNativeTerms();
-        RefreshQuantificationTexts();
-        FailureQuantification = faqPFD;
-        ConditionQuantification = cdqProb;
-        EventQuantification = evqFreqHour;
+        ResetQuantification();
     }
 
     TBarrierProject &project() { return *m_opened.Project; }
@@ -413,15 +405,10 @@ TEST(InformationPageFile, WrittenToTheApplicationDataFolder)
 
 TEST(InformationPageFile, UnwritableFolderThrowsFileError)
 {
-    const QByteArray saved = qgetenv("APPDATA");
-    const QString folder = MakeTempFolder(S("page_unwritable"));
-    // The program's folder name is taken by a file, so the page cannot be written below it.
-    QFile blocker(folder + S("/vantrix"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    qputenv("APPDATA", QFile::encodeName(folder));
+    const QString folder = MakeBlockedAppDataFolder(S("page_unwritable"));
+    ASSERT_FALSE(folder.isEmpty());
+    const AppDataScope appData(folder);
     EXPECT_THROW(WriteInformationPage(S("x")), EFileError);
-    qputenv("APPDATA", saved);
 }
 
 TEST(InformationPageLinks, ScriptAddressesGetNoHref)

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 QStringList Names(const TGenericSettings &store)
@@ -159,8 +161,7 @@ TEST_F(OptionsTest, MalformedEntriesStopReadingWithAnErrorNamingTheKey)
 TEST_F(OptionsTest, OpeningAppliesDefaultsThenLocalThenProjectKeyByKey)
 {
     const QString folder = MakeTempFolder(S("options_open"));
-    const QByteArray savedAppData = qgetenv("APPDATA");
-    qputenv("APPDATA", QFile::encodeName(folder));
+    const AppDataScope appData(folder);
     {
         QDir().mkpath(folder + S("/vantrix"));
         QFile local(folder + S("/vantrix/VantraOptions.txt"));
@@ -188,7 +189,6 @@ TEST_F(OptionsTest, OpeningAppliesDefaultsThenLocalThenProjectKeyByKey)
     EXPECT_EQ(Term(S("Barrier")), S("Wall"));
     ASSERT_TRUE(ProjectOptions);
     EXPECT_EQ(ProjectOptions->Node().parent(), opened.Document->DocumentElement());
-    qputenv("APPDATA", savedAppData);
 }
 
 } // namespace
@@ -202,14 +202,13 @@ protected:
     {
         OptionsTest::SetUp();
         m_folder = MakeTempFolder(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        m_savedAppData = qgetenv("APPDATA");
-        qputenv("APPDATA", QFile::encodeName(m_folder));
+        m_appData.emplace(m_folder);
         m_locale = QLocale();
     }
     void TearDown() override
     {
         QLocale::setDefault(m_locale);
-        qputenv("APPDATA", m_savedAppData);
+        m_appData.reset();
         OptionsTest::TearDown();
     }
     QString writeProject(const QByteArray &text)
@@ -222,7 +221,7 @@ protected:
     }
 
     QString m_folder;
-    QByteArray m_savedAppData;
+    std::optional<AppDataScope> m_appData;
     QLocale m_locale;
 };
 

@@ -49,19 +49,6 @@ private:
     QLocale m_saved;
 };
 
-class AppDataScope
-{
-public:
-    explicit AppDataScope(const QString &folder) : m_saved(qgetenv("APPDATA"))
-    {
-        qputenv("APPDATA", QFile::encodeName(folder));
-    }
-    ~AppDataScope() { qputenv("APPDATA", m_saved); }
-
-private:
-    QByteArray m_saved;
-};
-
 bool WriteBytes(const QString &fileName, const QByteArray &bytes)
 {
     QFile file(fileName);

@@ -198,13 +198,11 @@ TEST_F(ElementBrowserFrameTest, LinksLeaveTheViewAndOnlyFilesAndWebAddressesOpen
 TEST_F(ElementBrowserFrameTest, UnwritablePageFileThrowsAndLeavesTheBlankPage)
 {
     TElementBrowserFrame frame;
-    const QByteArray saved = qgetenv("APPDATA");
-    const QString folder = MakeTempFolder(QStringLiteral("frame_unwritable"));
-    QFile blocker(folder + QStringLiteral("/vantrix"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    qputenv("APPDATA", QFile::encodeName(folder));
-    EXPECT_THROW(frame.DisplayInformation(element("Both")), EFileError);
-    qputenv("APPDATA", saved);
+    const QString folder = MakeBlockedAppDataFolder(QStringLiteral("frame_unwritable"));
+    ASSERT_FALSE(folder.isEmpty());
+    {
+        const AppDataScope appData(folder);
+        EXPECT_THROW(frame.DisplayInformation(element("Both")), EFileError);
+    }
     EXPECT_EQ(frame.view()->url(), QUrl(QStringLiteral("about:blank")));
 }
