@@ -10,7 +10,7 @@
 #include "graphics/canvas.h"
 #include "graphics/diagrampicture.h"
 #include "graphics/graphelements.h"
-#include "graphics/graphicsoptions.h"
+#include "appearance/graphicsoptions.h"
 #include "model/projectfile.h"
 #include "projectgenerator.h"
 #include "support/messages.h"

@@ -7,7 +7,7 @@
 // is "load_cpu_all_threads_ms") and "peak/file".
 #include "projectgenerator.h"
 
-#include "graphics/graphicsoptions.h"
+#include "appearance/graphicsoptions.h"
 #include "model/projectfile.h"
 #include "support/errors.h"
 #include "support/messages.h"

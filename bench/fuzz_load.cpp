@@ -1,7 +1,7 @@
 // libFuzzer target: opens any bytes as a project file, then works the project as the viewer does
 // (condition roles, diagram extents) and writes it back. Loading may end in EConvertError or
 // EFileError only; a project that loaded must work and save, and what it writes must read again.
-#include "graphics/graphicsoptions.h"
+#include "appearance/graphicsoptions.h"
 #include "model/projectfile.h"
 #include "support/errors.h"
 #include "support/messages.h"

@@ -1,6 +1,6 @@
 // Test entry: a GUI application on the offscreen platform, the application data folder in a
 // temporary folder, and the message seam answering with defaults unless a test scripts it.
-#include "graphics/graphicsoptions.h"
+#include "appearance/graphicsoptions.h"
 
 #include <QFile>
 #include <QGuiApplication>

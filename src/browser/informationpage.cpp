@@ -1,6 +1,6 @@
 #include "browser/informationpage.h"
 
-#include "analysis/quantification.h"
+#include "quantification/quantification.h"
 #include "model/conditions.h"
 #include "model/operations.h"
 #include "model/project.h"

@@ -1,5 +1,5 @@
 #include "cli/clicommands.h"
-#include "graphics/graphicsoptions.h"
+#include "appearance/graphicsoptions.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 
 #include "browser/informationpage.h"
 #include "model/project.h"
-#include "settings/options.h"
+#include "options/options.h"
 #include "support/environment.h"
 #include "support/errors.h"
 

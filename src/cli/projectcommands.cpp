@@ -1,11 +1,11 @@
 // Commands that open a project and report on it or write it back.
 #include "cli/clicommands.h"
 
-#include "analysis/quantification.h"
-#include "analysis/riskmatrix.h"
-#include "graphics/graphicsoptions.h"
+#include "quantification/quantification.h"
+#include "quantification/riskmatrix.h"
+#include "appearance/graphicsoptions.h"
 #include "model/projectfile.h"
-#include "settings/options.h"
+#include "options/options.h"
 #include "settings/terms.h"
 #include "support/errors.h"
 

@@ -3,8 +3,8 @@
 
 #include "graphics/diagrampicture.h"
 #include "graphics/graphelements.h"
-#include "graphics/graphicsoptions.h"
-#include "settings/options.h"
+#include "appearance/graphicsoptions.h"
+#include "options/options.h"
 #include "support/errors.h"
 #include "support/mathtools.h"
 

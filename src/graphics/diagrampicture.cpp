@@ -2,7 +2,7 @@
 
 #include "graphics/canvas.h"
 #include "graphics/graphelements.h"
-#include "graphics/graphicsoptions.h"
+#include "appearance/graphicsoptions.h"
 #include "graphics/graphicstools.h"
 #include "model/project.h"
 

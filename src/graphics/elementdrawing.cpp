@@ -3,11 +3,11 @@
 // points the operations set.
 #include "graphics/canvas.h"
 #include "graphics/graphelements.h"
-#include "graphics/graphicsoptions.h"
+#include "appearance/graphicsoptions.h"
 #include "graphics/graphicstools.h"
 
-#include "analysis/quantification.h"
-#include "analysis/riskmatrix.h"
+#include "quantification/quantification.h"
+#include "quantification/riskmatrix.h"
 #include "model/conditions.h"
 #include "model/operations.h"
 #include "model/project.h"

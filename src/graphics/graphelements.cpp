@@ -1,6 +1,6 @@
 #include "graphics/graphelements.h"
 
-#include "graphics/graphicsoptions.h"
+#include "appearance/graphicsoptions.h"
 #include "model/conditions.h"
 #include "model/operations.h"
 #include "model/project.h"

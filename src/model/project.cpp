@@ -1,6 +1,6 @@
 #include "model/project.h"
 
-#include "graphics/graphicsoptions.h"
+#include "appearance/graphicsoptions.h"
 #include "support/errors.h"
 #include "support/fileformat.h"
 #include "support/messages.h"

@@ -1,6 +1,6 @@
 #include "model/supportelements.h"
 
-#include "graphics/colortools.h"
+#include "appearance/colortools.h"
 #include "model/project.h"
 #include "settings/settingsstore.h"
 #include "support/environment.h"

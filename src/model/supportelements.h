@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphics/graphicsoptions.h"
+#include "appearance/graphicsoptions.h"
 #include "model/elements.h"
 #include "support/fileformat.h"
 #include "support/mathtools.h"

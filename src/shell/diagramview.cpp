@@ -3,7 +3,7 @@
 #include "graphics/canvas.h"
 #include "graphics/diagrampicture.h"
 #include "graphics/graphelements.h"
-#include "graphics/graphicsoptions.h"
+#include "appearance/graphicsoptions.h"
 #include "graphics/graphicstools.h"
 #include "graphics/selection.h"
 #include "model/operations.h"

@@ -1,4 +1,4 @@
-#include "settings/options.h"
+#include "options/options.h"
 #include "settings/settingsstore.h"
 #include "shell/application.h"
 #include "shell/mainwindow.h"

@@ -2,7 +2,7 @@
 
 #include "graphics/graphelements.h"
 #include "settings/globaltexts.h"
-#include "settings/options.h"
+#include "options/options.h"
 #include "settings/settingsstore.h"
 #include "support/clock.h"
 #include "support/environment.h"

@@ -1,13 +1,13 @@
 #include "browser/informationpage.h"
 
-#include "analysis/quantification.h"
+#include "quantification/quantification.h"
 #include "model/projectfile.h"
 #include "model/supportelements.h"
 #include "settings/terms.h"
 #include "support/environment.h"
 #include "support/errors.h"
 #include "support/messages.h"
-#include "analysis/quantificationfixture.h"
+#include "quantification/quantificationfixture.h"
 #include "testsupport.h"
 
 #include <QBuffer>

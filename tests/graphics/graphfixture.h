@@ -1,8 +1,8 @@
 #pragma once
 
-#include "analysis/quantification.h"
+#include "quantification/quantification.h"
 #include "graphics/graphelements.h"
-#include "graphics/graphicsoptions.h"
+#include "appearance/graphicsoptions.h"
 #include "model/projectfile.h"
 #include "settings/terms.h"
 #include "support/messages.h"

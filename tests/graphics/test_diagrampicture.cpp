@@ -1,6 +1,6 @@
 #include "graphics/diagrampicture.h"
 #include "graphics/graphelements.h"
-#include "graphics/graphicsoptions.h"
+#include "appearance/graphicsoptions.h"
 #include "model/projectfile.h"
 
 #include "testsupport.h"

@@ -1,7 +1,7 @@
 // Painting a diagram onto an image: a few pixels that show each drawing rule took effect.
 #include "graphfixture.h"
 
-#include "analysis/riskmatrix.h"
+#include "quantification/riskmatrix.h"
 #include "graphics/canvas.h"
 #include "graphics/graphicstools.h"
 #include "model/operations.h"

@@ -3,8 +3,8 @@
 //   vantrix-cli render examples/plant.vtlx -d DIAGRAM -z PERCENT [switches] -o tests/data/graphics/golden_*.png
 #include "graphics/diagrampicture.h"
 #include "graphics/graphelements.h"
-#include "graphics/graphicsoptions.h"
-#include "settings/options.h"
+#include "appearance/graphicsoptions.h"
+#include "options/options.h"
 
 #include "testsupport.h"
 

@@ -1,11 +1,11 @@
 #include "graphics/diagrampicture.h"
 #include "graphics/graphelements.h"
-#include "graphics/graphicsoptions.h"
+#include "appearance/graphicsoptions.h"
 #include "graphics/selection.h"
 #include "model/conditions.h"
 #include "model/operations.h"
 #include "model/project.h"
-#include "settings/options.h"
+#include "options/options.h"
 
 #include "graphfixture.h"
 

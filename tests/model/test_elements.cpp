@@ -1,4 +1,4 @@
-#include "graphics/graphicsoptions.h"
+#include "appearance/graphicsoptions.h"
 #include "model/elements.h"
 #include "support/clock.h"
 #include "support/errors.h"

@@ -1,6 +1,6 @@
 // Hostile project files: each one either loads with exactly the message boxes it calls for, or
 // stops with an EFileError or EConvertError that names the file. None may crash.
-#include "graphics/graphicsoptions.h"
+#include "appearance/graphicsoptions.h"
 #include "model/projectfile.h"
 #include "support/errors.h"
 #include "support/messages.h"

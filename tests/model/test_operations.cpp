@@ -1,4 +1,4 @@
-#include "graphics/graphicsoptions.h"
+#include "appearance/graphicsoptions.h"
 #include "model/operations.h"
 #include "model/project.h"
 #include "support/clock.h"

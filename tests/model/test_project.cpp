@@ -1,4 +1,4 @@
-#include "graphics/graphicsoptions.h"
+#include "appearance/graphicsoptions.h"
 #include "model/project.h"
 #include "model/projectfile.h"
 #include "support/errors.h"

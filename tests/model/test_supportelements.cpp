@@ -1,5 +1,5 @@
-#include "graphics/colortools.h"
-#include "graphics/graphicsoptions.h"
+#include "appearance/colortools.h"
+#include "appearance/graphicsoptions.h"
 #include "model/project.h"
 #include "model/supportelements.h"
 #include "settings/settingsstore.h"

@@ -1,11 +1,11 @@
 // The diagram picture driven with the mouse and the keys, on the example plant's reactor diagram.
 #include "graphics/diagrampicture.h"
 #include "graphics/graphelements.h"
-#include "graphics/graphicsoptions.h"
+#include "appearance/graphicsoptions.h"
 #include "model/operations.h"
 #include "model/project.h"
 #include "model/supportelements.h"
-#include "settings/options.h"
+#include "options/options.h"
 #include "shell/diagramview.h"
 #include "support/messages.h"
 

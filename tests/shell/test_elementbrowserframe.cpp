@@ -1,6 +1,6 @@
 #include "shell/elementbrowserframe.h"
 
-#include "analysis/quantification.h"
+#include "quantification/quantification.h"
 #include "browser/informationpage.h"
 #include "model/projectfile.h"
 #include "settings/terms.h"

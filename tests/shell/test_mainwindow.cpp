@@ -1,11 +1,11 @@
 // The main window driven as a user would: open, switch diagrams, zoom, save pictures, print.
 #include "graphics/diagrampicture.h"
 #include "graphics/graphelements.h"
-#include "graphics/graphicsoptions.h"
+#include "appearance/graphicsoptions.h"
 #include "model/operations.h"
 #include "model/project.h"
 #include "model/supportelements.h"
-#include "settings/options.h"
+#include "options/options.h"
 #include "settings/settingsstore.h"
 #include "shell/diagramview.h"
 #include "shell/mainwindow.h"

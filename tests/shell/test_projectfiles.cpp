@@ -1,7 +1,7 @@
 #include "shell/projectfiles.h"
 
 #include "graphics/graphelements.h"
-#include "settings/options.h"
+#include "options/options.h"
 #include "settings/settingsstore.h"
 #include "settings/terms.h"
 #include "support/clock.h"
@@ -9,7 +9,7 @@
 #include "support/errors.h"
 #include "support/messages.h"
 
-#include "../analysis/quantificationfixture.h"
+#include "quantification/quantificationfixture.h"
 #include "testsupport.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "analysis/quantification.h"
-#include "graphics/graphicsoptions.h"
+#include "quantification/quantification.h"
+#include "appearance/graphicsoptions.h"
 #include "settings/terms.h"
 
 #include <QLocale>

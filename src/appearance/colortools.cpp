@@ -1,4 +1,4 @@
-#include "graphics/colortools.h"
+#include "appearance/colortools.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "settings/options.h"
+#include "options/options.h"
 
-#include "analysis/quantification.h"
-#include "graphics/graphicsoptions.h"
+#include "quantification/quantification.h"
+#include "appearance/graphicsoptions.h"
 #include "settings/settingsstore.h"
 #include "settings/terminology.h"
 #include "settings/terms.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphics/colortools.h"
+#include "appearance/colortools.h"
 #include "support/fileformat.h"
 
 #include <QFlags>

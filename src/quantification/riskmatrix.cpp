@@ -1,7 +1,7 @@
-#include "analysis/riskmatrix.h"
+#include "quantification/riskmatrix.h"
 
-#include "analysis/quantification.h"
-#include "graphics/graphicsoptions.h"
+#include "quantification/quantification.h"
+#include "appearance/graphicsoptions.h"
 #include "model/conditions.h"
 #include "support/messages.h"
 

@@ -1,4 +1,4 @@
-#include "analysis/quantification.h"
+#include "quantification/quantification.h"
 
 #include "model/conditions.h"
 #include "settings/terms.h"

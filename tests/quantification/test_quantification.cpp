@@ -1,5 +1,5 @@
-#include "analysis/quantification.h"
-#include "graphics/graphicsoptions.h"
+#include "quantification/quantification.h"
+#include "appearance/graphicsoptions.h"
 #include "model/conditions.h"
 #include "settings/terms.h"
 #include "support/messages.h"

@@ -1,12 +1,12 @@
-#include "analysis/quantification.h"
-#include "graphics/graphicsoptions.h"
-#include "settings/options.h"
+#include "quantification/quantification.h"
+#include "appearance/graphicsoptions.h"
+#include "options/options.h"
 #include "settings/settingsstore.h"
 #include "settings/terms.h"
 #include "support/errors.h"
 #include "support/messages.h"
 
-#include "../analysis/quantificationfixture.h"
+#include "quantification/quantificationfixture.h"
 #include "testsupport.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "graphics/graphicsoptions.h"
+#include "appearance/graphicsoptions.h"
 
 #include "settings/settingsstore.h"
 #include "support/errors.h"

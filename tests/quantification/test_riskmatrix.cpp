@@ -1,6 +1,6 @@
-#include "analysis/riskmatrix.h"
-#include "analysis/quantification.h"
-#include "graphics/graphicsoptions.h"
+#include "quantification/riskmatrix.h"
+#include "quantification/quantification.h"
+#include "appearance/graphicsoptions.h"
 #include "model/conditions.h"
 #include "support/messages.h"
 

@@ -1,4 +1,4 @@
-#include "graphics/colortools.h"
+#include "appearance/colortools.h"
 
 #include <array>
 #include <gtest/gtest.h>
