@@ -244,11 +244,7 @@ void TConditions::ReadListFromXML(TXMLNode node, TBarrierProject *project)
     TAbstractElements::ReadListFromXML(node, project);
     if (!node)
         return;
-    // Conditions look up only other collections, so they are read side by side.
-    if (project)
-        project->PrepareLookups(this);
-    readChildrenInParallel<TCondition>(node, nullptr,
-                                       [project](TCondition &condition, TXMLNode child) { condition.ReadXML(child, project); });
+    forEachChildElement(node, nullptr, [this, project](TXMLNode child) { Add()->ReadXML(child, project); });
 }
 
 // ---- TConditionList

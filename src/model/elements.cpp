@@ -109,9 +109,9 @@ bool equalsAsciiFolded(const QString &a, const QString &b)
     return true;
 }
 
-} // namespace
-
-void PrefetchNextChild(const std::vector<TXMLNode> &children, size_t i)
+/// Asks for the memory of children[i + 1] while children[i] is read: a child's subtree lies just
+/// after its node, and reading a large project otherwise spends much of its time waiting on memory.
+void prefetchNextChild(const std::vector<TXMLNode> &children, size_t i)
 {
     constexpr size_t lines = 32;
     if (i + 1 >= children.size())
@@ -120,6 +120,8 @@ void PrefetchNextChild(const std::vector<TXMLNode> &children, size_t i)
     for (size_t line = 0; line < lines; ++line)
         __builtin_prefetch(start + line * 64);
 }
+
+} // namespace
 
 // ---- TPosition
 
@@ -390,13 +392,6 @@ TAbstractElement *TAbstractElements::AddElement(std::unique_ptr<TAbstractElement
     return added;
 }
 
-void TAbstractElements::appendTakenOver(std::unique_ptr<TAbstractElement> element)
-{
-    PList.push_back(std::move(element));
-    if (m_nameIndexValid)
-        indexName(Count() - 1, PList.back()->PName);
-}
-
 TAbstractElement *TAbstractElements::GetItem(int index) const
 {
     if (index < 0 || index >= Count())
@@ -404,7 +399,7 @@ TAbstractElement *TAbstractElements::GetItem(int index) const
     return PList[size_t(index)].get();
 }
 
-void TAbstractElements::PrepareLookups() const
+void TAbstractElements::prepareLookups() const
 {
     if (!m_nameIndexValid)
         rebuildNameIndex();
@@ -414,7 +409,7 @@ int TAbstractElements::GetIndex(const QString &name) const
 {
     if (PList.empty())
         return -1;
-    PrepareLookups();
+    prepareLookups();
     if (name.isEmpty())
         return m_unnamed.empty() ? -1 : m_unnamed.front();
     const auto it = m_nameIndex.constFind(NameKey::of(name));
@@ -434,7 +429,7 @@ int TAbstractElements::GetIndexOfAttribute(TXMLNode node, const char *attribute,
     }
     int index = -1;
     if (!PList.empty()) {
-        PrepareLookups();
+        prepareLookups();
         const auto it = m_nameIndex.constFind(NameKey::of(ascii));
         if (it != m_nameIndex.constEnd())
             index = it->first;
@@ -551,21 +546,15 @@ void TAbstractElements::ReadListFromXML(TXMLNode node, TBarrierProject *project)
     XNode = node;
 }
 
-std::vector<TXMLNode> TAbstractElements::childElementsNamed(TXMLNode node, const char *tag)
+void TAbstractElements::forEachChildElement(TXMLNode node, const char *tag,
+                                            const std::function<void(TXMLNode)> &readOne)
 {
     std::vector<TXMLNode> children;
     for (TXMLNode child = node.first_child(); child; child = child.next_sibling())
         if (child.type() == pugi::node_element && (!tag || localNameIs(child.name(), tag)))
             children.push_back(child);
-    return children;
-}
-
-void TAbstractElements::forEachChildElement(TXMLNode node, const char *tag,
-                                            const std::function<void(TXMLNode)> &readOne)
-{
-    const std::vector<TXMLNode> children = childElementsNamed(node, tag);
     for (size_t i = 0; i < children.size(); ++i) {
-        PrefetchNextChild(children, i);
+        prefetchNextChild(children, i);
         readOne(children[i]);
     }
 }

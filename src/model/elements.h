@@ -1,7 +1,6 @@
 #pragma once
 
 #include "support/clock.h"
-#include "support/parallel.h"
 #include "support/xmltools.h"
 
 #include <QHash>
@@ -16,10 +15,6 @@
 
 class TBarrierProject;
 class TAbstractElements;
-
-/// Asks for the memory of children[i + 1] while children[i] is read: a child's subtree lies just
-/// after its node, and reading a large project otherwise spends most of its time waiting on memory.
-void PrefetchNextChild(const std::vector<TXMLNode> &children, size_t i);
 
 /// Texts of the error box for a reference whose name is not found; the name follows in quotes.
 inline constexpr QLatin1String MsgCouldNotFindMeasure("Could not find Measure ");
@@ -193,9 +188,6 @@ public:
     /// looked up without a copy. When nothing is found, notFound (if given) receives the name,
     /// for the message.
     int GetIndexOfAttribute(TXMLNode node, const char *attribute, QString *notFound = nullptr) const;
-    /// Builds the name index now if it is due; afterwards lookups change nothing, so that several
-    /// threads may look names up at once while nobody changes the collection.
-    void PrepareLookups() const;
     /// First element with exactly that ID; -1 for the empty ID or when none.
     int GetIndexOfID(const QString &id) const;
     /// Position of that very object; -1 when it is not in this collection.
@@ -225,36 +217,6 @@ protected:
     /// child when tag is null), in document order, as the children were when it started.
     static void forEachChildElement(TXMLNode node, const char *tag,
                                     const std::function<void(TXMLNode)> &readOne);
-    /// The element children of node whose local name is tag (all when tag is null), in order.
-    static std::vector<TXMLNode> childElementsNamed(TXMLNode node, const char *tag);
-    /// Reads the children forEachChildElement would visit into new elements of kind T on several
-    /// threads (read(element, child)) and appends them in document order, with the messages and
-    /// errors of a reading in turn; an element whose reading failed is appended as far as it got.
-    /// read may look names up but must change nothing it shares with the other elements.
-    template<class T, class Read> void readChildrenInParallel(TXMLNode node, const char *tag, Read read)
-    {
-        const std::vector<TXMLNode> children = childElementsNamed(node, tag);
-        std::vector<std::unique_ptr<T>> made(children.size());
-        const int first = Count();
-        RunInParallelThenInOrder(
-            children.size(),
-            [&](size_t i) {
-                PrefetchNextChild(children, i);
-                made[i] = std::make_unique<T>();
-                read(*made[i], children[i]);
-                // Taken over here, where the element is in this thread's cache, not by the caller.
-                made[i]->m_owner = this;
-                made[i]->m_index = first + int(i);
-            },
-            [&](size_t i) {
-                if (!made[i])
-                    return;
-                if (made[i]->m_owner == this)
-                    appendTakenOver(std::move(made[i]));
-                else
-                    AddElement(std::move(made[i])); // its reading failed half way
-            });
-    }
 
 private:
     friend class TAbstractElement;
@@ -282,8 +244,8 @@ private:
     /// A copy of the key's units in the store of names, for keeping in the index.
     NameKey storeName(const NameKey &key) const;
 
-    /// AddElement for an element whose owner and position are already set to this and Count().
-    void appendTakenOver(std::unique_ptr<TAbstractElement> element);
+    /// Builds the name index if it is due.
+    void prepareLookups() const;
     void elementRenamed(const TAbstractElement *element, const QString &oldName);
     void renumber(int from, int to);
     void rebuildNameIndex() const;

@@ -758,12 +758,8 @@ void TEventBranch::copyDetailFrom(const TBasicOperation &source)
 void TGenericBarriers::ReadListFromXML(TXMLNode node, TBarrierProject *project)
 {
     TAbstractElements::ReadListFromXML(node, project);
-    // Generic barriers look up only other collections, so they are read side by side.
-    if (project)
-        project->PrepareLookups(this);
-    readChildrenInParallel<TGenericBarrier>(
-        node, "GenericBarrier",
-        [project](TGenericBarrier &barrier, TXMLNode child) { barrier.ReadBarrierXML(child, project); });
+    forEachChildElement(node, "GenericBarrier",
+                        [this, project](TXMLNode child) { Add()->ReadBarrierXML(child, project); });
 }
 
 // ---- TBarriers

@@ -4,7 +4,6 @@
 #include "support/errors.h"
 #include "support/fileformat.h"
 #include "support/messages.h"
-#include "support/parallel.h"
 
 #include <QHash>
 #include <QSet>
@@ -172,18 +171,6 @@ void TBarrierDiagram::SetGraphSize(const TBarrierGraphSize &value)
 
 void TBarrierDiagram::ReadXML(TXMLNode node, TBarrierProject *project)
 {
-    ReadOwnXML(node, project);
-    MarkCriticalEvent();
-}
-
-void TBarrierDiagram::MarkCriticalEvent()
-{
-    if (FCriticalEvent)
-        FCriticalEvent->SetTypeOf(coCritical);
-}
-
-void TBarrierDiagram::ReadOwnXML(TXMLNode node, TBarrierProject *project)
-{
     ReadCommonXML(node);
     if (const TXMLNode child = FindNode(node, "BarrierGraphSize"))
         FGraphSize.ReadXML(child);
@@ -202,6 +189,7 @@ void TBarrierDiagram::ReadOwnXML(TXMLNode node, TBarrierProject *project)
             name = ReadAttributeText(child, "Name");
         if (index >= 0) {
             FCriticalEvent = project->AllConditions.GetCondition(index);
+            FCriticalEvent->SetTypeOf(coCritical);
         } else {
             MessageDlg(QStringLiteral("Could not find Critical Event ") + name, MessageKind::Warning, mbOK);
             FCriticalEvent = nullptr;
@@ -526,34 +514,7 @@ void TBarrierProject::LoadFromXML(const QString &fileName, TXMLDocument &xmlDoc)
 void TBarrierProject::ReadListFromXML(TXMLNode node, TBarrierProject *project)
 {
     DiagramsNode = node;
-    // Diagrams share only what they look up, so they are read side by side.
-    PrepareLookups(this);
-    const std::vector<TXMLNode> children = childElementsNamed(node, "BarrierDiagram");
-    std::vector<std::unique_ptr<TBarrierDiagram>> read(children.size());
-    RunInParallelThenInOrder(
-        children.size(),
-        [&](size_t i) {
-            PrefetchNextChild(children, i);
-            read[i] = std::make_unique<TBarrierDiagram>(this);
-            read[i]->ReadOwnXML(children[i], this);
-        },
-        [&](size_t i) {
-            TBarrierDiagram *diagram = read[i].get();
-            if (!diagram)
-                return;
-            AddElement(std::move(read[i]));
-            diagram->MarkCriticalEvent();
-        });
-}
-
-void TBarrierProject::PrepareLookups(const TAbstractElements *except) const
-{
-    const std::initializer_list<const TAbstractElements *> collections = {
-        &AllConditions, &AllManagementIssues, &AllBarrierTypes, &AllGenericBarriers, &AllCommonElements,
-        &AllMeasures, this};
-    for (const TAbstractElements *collection : collections)
-        if (collection != except)
-            collection->PrepareLookups();
+    forEachChildElement(node, "BarrierDiagram", [this](TXMLNode child) { AddDiagram()->ReadXML(child, this); });
 }
 
 bool TBarrierProject::SaveProjectToXML(const QString &fileName)

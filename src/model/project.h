@@ -76,10 +76,6 @@ public:
     TBarrierProject *ParentProject() const { return FParentProject; }
 
     void ReadXML(TXMLNode node, TBarrierProject *project);
-    /// ReadXML without marking the critical event in the project's conditions, which other
-    /// diagrams share: for reading several diagrams at once (MarkCriticalEvent follows).
-    void ReadOwnXML(TXMLNode node, TBarrierProject *project);
-    void MarkCriticalEvent();
     /// node is the "BarrierDiagrams" section node.
     void WriteXML(TXMLNode node) override;
     /// Places the condition in the list of that role unless another role already has it.
@@ -125,7 +121,7 @@ public:
     TBarrierDiagram *GetFromName(const QString &name) const;
 
     /// Loads fileName into xmlDoc and reads the project from it. Errors that abandon the load
-    /// (unreadable file, conversion errors) are thrown; the elements before the one that failed stay.
+    /// (unreadable file, conversion errors) are thrown; what was read so far stays.
     void LoadFromXML(const QString &fileName, TXMLDocument &xmlDoc);
     /// Writes the model into its document and saves it to fileName; false after a message.
     bool SaveProjectToXML(const QString &fileName);
@@ -136,9 +132,6 @@ public:
 
     void ReadListFromXML(TXMLNode node, TBarrierProject *project) override;
     void MoveXML(int index1, int index2, const char *nameStr) override;
-    /// Builds the name indexes of every collection but except, so that several threads can
-    /// look names up in them.
-    void PrepareLookups(const TAbstractElements *except = nullptr) const;
 
     /// Recomputes every condition's role in every diagram.
     void UpdateConditionStates();

@@ -8,6 +8,7 @@
 /// A project together with the document it stays bound to while open.
 struct TOpenedProject
 {
+    /// Must outlive Project, which reads descriptions and IDs from it at first use (hence declared first).
     std::unique_ptr<TXMLDocument> Document;
     std::unique_ptr<TBarrierProject> Project;
     /// False when the file's root is not a project (the message has been shown).

@@ -438,11 +438,7 @@ void TMeasures::ReadListFromXML(TXMLNode node, TBarrierProject *project)
     TAbstractElements::ReadListFromXML(node, project);
     if (!node)
         return;
-    // Measures look up only other collections, so they are read side by side.
-    if (project)
-        project->PrepareLookups(this);
-    readChildrenInParallel<TMeasure>(node, nullptr,
-                                     [project](TMeasure &measure, TXMLNode child) { measure.ReadXML(child, project); });
+    forEachChildElement(node, nullptr, [this, project](TXMLNode child) { Add()->ReadXML(child, project); });
 }
 
 void TMeasuresList::ReadReferences(TXMLNode node, TBarrierProject *project)

@@ -37,26 +37,6 @@ MessageHandler SetMessageHandler(MessageHandler handler)
     return previous;
 }
 
-namespace {
-thread_local MessageDeferral *t_deferral = nullptr;
-} // namespace
-
-MessageDeferral::MessageDeferral() : m_previous(t_deferral)
-{
-    t_deferral = this;
-}
-
-MessageDeferral::~MessageDeferral()
-{
-    t_deferral = m_previous;
-}
-
-void MessageDeferral::Replay(const std::vector<MessageRequest> &requests)
-{
-    for (const MessageRequest &request : requests)
-        MessageDlg(request.text, request.kind, request.buttons, request.helpContext, request.defaultButton);
-}
-
 MessageButton StdErrMessageHandler(const MessageRequest &request)
 {
     std::fprintf(stderr, "%s: %s\n", kindLabel(request.kind), request.text.toLocal8Bit().constData());
@@ -74,11 +54,6 @@ MessageButton MessageDlg(const QString &text, MessageKind kind, MessageButtons b
                                 ? defaultButton
                                 : firstButton(request.buttons);
     request.helpContext = helpContext;
-    if (MessageDeferral *deferral = t_deferral) {
-        if (deferral->m_target)
-            deferral->m_target->push_back(request);
-        return request.defaultButton;
-    }
     const MessageHandler &handler = currentHandler();
     return handler ? handler(request) : StdErrMessageHandler(request);
 }

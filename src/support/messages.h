@@ -50,29 +50,6 @@ void ShowMessage(const QString &text);
 /// The handler used when none is installed: the text on standard error, the default answer.
 MessageButton StdErrMessageHandler(const MessageRequest &request);
 
-/// While alive, requests made on the constructing thread are kept instead of shown and answered
-/// with their default button: work done on several threads at once gathers its messages this way,
-/// and the calling thread shows them afterwards, in the order a single thread would have made them.
-class MessageDeferral
-{
-public:
-    MessageDeferral();
-    ~MessageDeferral();
-    MessageDeferral(const MessageDeferral &) = delete;
-    MessageDeferral &operator=(const MessageDeferral &) = delete;
-
-    /// Where the requests go from now on (null: kept in none, but still not shown).
-    void collectInto(std::vector<MessageRequest> *requests) { m_target = requests; }
-
-    /// Shows the kept requests through the installed handler, in order.
-    static void Replay(const std::vector<MessageRequest> &requests);
-
-private:
-    friend MessageButton MessageDlg(const QString &, MessageKind, MessageButtons, int, MessageButton);
-    std::vector<MessageRequest> *m_target = nullptr;
-    MessageDeferral *m_previous = nullptr;
-};
-
 /// Records every request while alive and answers from a script (then with the default button);
 /// restores the previous handler when it goes.
 class MessageRecorder

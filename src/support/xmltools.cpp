@@ -8,10 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <unordered_set>
 
 namespace {
@@ -399,45 +396,6 @@ QString normaliseLineEnds(QString text)
 
 TXMLDocument::TXMLDocument() = default;
 
-/// Start tags of a large file scanned on a thread of their own, from a reading of their own: the
-/// parser writes into the bytes it parses, and the scan takes about a third of a parse.
-class TXMLDocument::ScanBeside
-{
-public:
-    static constexpr qint64 From = qint64(1) << 20;
-
-    ScanBeside(const QString &fileName, qint64 size)
-    {
-        try {
-            m_thread = std::jthread([this, fileName, size] {
-                try {
-                    QFile file(fileName);
-                    if (!file.open(QIODevice::ReadOnly))
-                        return;
-                    const QByteArray bytes = file.read(size + 1);
-                    // A file that changed in between is loaded the slow way.
-                    if (bytes.size() == size)
-                        m_scan = scanStartTags(bytes.constData(), bytes.size());
-                } catch (const std::exception &) {
-                    m_scan = StartTagScan();
-                }
-            });
-        } catch (const std::system_error &) {
-            // No thread to be had: the scan is made in turn.
-        }
-    }
-    bool running() const { return m_thread.joinable(); }
-    StartTagScan result()
-    {
-        m_thread.join();
-        return std::move(m_scan);
-    }
-
-private:
-    StartTagScan m_scan; // incomplete until the thread fills it in
-    std::jthread m_thread; // last: joined before the scan goes
-};
-
 void TXMLDocument::LoadFromFile(const QString &fileName)
 {
     QFile file(fileName);
@@ -448,9 +406,6 @@ void TXMLDocument::LoadFromFile(const QString &fileName)
     // again and loaded as text, which names the problem.
     const qint64 size = file.size();
     if (size > 0 && !file.isSequential()) {
-        std::optional<ScanBeside> beside;
-        if (size >= ScanBeside::From)
-            beside.emplace(fileName, size);
         // One byte more for the terminating zero the parser wants after the text, as it has when it
         // copies the text itself.
         if (auto *buffer = static_cast<char *>(pugi::get_memory_allocation_function()(size_t(size) + 1))) {
@@ -462,7 +417,7 @@ void TXMLDocument::LoadFromFile(const QString &fileName)
                 got += count;
             }
             if (got == size && file.atEnd()) {
-                if (loadInPlace(buffer, size_t(size), beside && beside->running() ? &*beside : nullptr)) {
+                if (loadInPlace(buffer, size_t(size))) {
                     m_fileName = fileName;
                     return;
                 }
@@ -479,18 +434,14 @@ void TXMLDocument::LoadFromFile(const QString &fileName)
     m_fileName = fileName;
 }
 
-bool TXMLDocument::loadInPlace(char *buffer, size_t size, ScanBeside *beside)
+bool TXMLDocument::loadInPlace(char *buffer, size_t size)
 {
     buffer[size] = '\0';
-    // Without a scan beside, the start tags are read before the parser writes into the bytes.
-    StartTagScan scan;
-    if (!beside)
-        scan = scanStartTags(buffer, qsizetype(size));
+    // The start tags are read before the parser writes into the bytes.
+    const StartTagScan scan = scanStartTags(buffer, qsizetype(size));
     pugi::xml_document parsed;
     const pugi::xml_parse_result result =
         parsed.load_buffer_inplace_own(buffer, size + 1, kParseOptions, pugi::encoding_auto);
-    if (beside)
-        scan = beside->result();
     if (!result || result.encoding != pugi::encoding_utf8 || !scan.complete || scan.duplicateOffset >= 0
         || !topLevelProblem(parsed).isEmpty())
         return false;
@@ -1021,10 +972,10 @@ void ReplaceChildrenIfChanged(TXMLNode node, const std::function<void(TXMLNode)>
 {
     if (!node)
         return;
-    // Saving calls this for every reference list: one scratch document per thread keeps its memory
-    // from call to call (a call made while building gets a fresh one).
-    thread_local pugi::xml_document sharedScratch;
-    thread_local bool sharedInUse = false;
+    // Saving calls this for every reference list: one scratch document keeps its memory from call
+    // to call (a call made while building gets a fresh one).
+    static pugi::xml_document sharedScratch;
+    static bool sharedInUse = false;
     std::unique_ptr<pugi::xml_document> ownScratch;
     pugi::xml_document *scratchDocument = &sharedScratch;
     if (sharedInUse) {

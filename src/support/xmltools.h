@@ -58,11 +58,10 @@ public:
     const pugi::xml_document &Document() const { return m_document; }
 
 private:
-    /// Parses a whole file's size bytes (with room for one more) in place, taking the buffer over,
-    /// with the start tags scanned beside when beside is given; false, with nothing changed, when
-    /// the text has a problem, is not UTF-8 or has a document type declaration.
-    class ScanBeside;
-    bool loadInPlace(char *buffer, size_t size, ScanBeside *beside);
+    /// Parses a whole file's size bytes (with room for one more) in place, taking the buffer over;
+    /// false, with nothing changed, when the text has a problem, is not UTF-8 or has a document
+    /// type declaration.
+    bool loadInPlace(char *buffer, size_t size);
 
     pugi::xml_document m_document;
     QString m_fileName;

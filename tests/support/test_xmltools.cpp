@@ -90,14 +90,7 @@ TEST(XMLDocument, FilesLoadAsTheirTextDoes)
     };
     const QString folder = MakeTempFolder(QStringLiteral("xml-files"));
     int number = 0;
-    // Each text also with a long comment after it: a large file's start tags are scanned beside the parse.
-    const QByteArray tail = "\n<!--" + QByteArray(1200000, 'x') + "-->";
-    for (const QByteArray &text : [&] {
-             QList<QByteArray> all;
-             for (const char *text : texts)
-                 all << QByteArray(text) << QByteArray(text) + tail;
-             return all;
-         }()) {
+    for (const QByteArray text : texts) {
         const QString fileName = folder + QStringLiteral("/%1.xml").arg(++number);
         QFile file(fileName);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
