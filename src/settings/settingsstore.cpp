@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <cmath>
+#include <type_traits>
 
 std::unique_ptr<TMySettings> AppSettings;
 std::unique_ptr<TMySettings> LocalOptions;
@@ -29,6 +30,14 @@ QString FoldName(QStringView name)
 bool HasLineBreak(const QString &text)
 {
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+QString LineBreaksAsBlanks(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
 }
 
 QString Quoted(const QString &text)
@@ -100,44 +109,52 @@ bool TGenericSettings::GetSettings(const QString &name, QString &value) const
     return true;
 }
 
-bool TGenericSettings::GetSettingsInt(const QString &name, int &value) const
+namespace {
+
+/// The value of name read as a T: false when it has none, EConvertError naming the kind when it
+/// is no T; value is untouched unless read.
+template<class T> bool getSettingsNumber(const TGenericSettings &store, const QString &name, T &value)
 {
     QString text;
-    if (!GetSettings(name, text))
+    if (!store.GetSettings(name, text))
         return false;
     bool ok = false;
-    const int number = text.toInt(&ok, 10);
-    if (!ok)
-        ThrowNotA(QStringLiteral("integer"), name, text);
+    T number = 0;
+    if constexpr (std::is_same_v<T, int>)
+        number = text.toInt(&ok, 10);
+    else if constexpr (std::is_same_v<T, qint64>)
+        number = text.toLongLong(&ok, 10);
+    else
+        ok = TGenericSettings::SettingsTextToFloat(text, number);
+    if (!ok) {
+        if constexpr (std::is_same_v<T, int>)
+            ThrowNotA(QStringLiteral("integer"), name, text);
+        else if constexpr (std::is_same_v<T, qint64>)
+            ThrowNotA(QStringLiteral("64-bit integer"), name, text);
+        else
+            ThrowNotA(QStringLiteral("number in the regional number format (decimal separator %1)")
+                          .arg(Quoted(QLocale().decimalPoint())),
+                      name, text);
+    }
     value = number;
     return true;
+}
+
+} // namespace
+
+bool TGenericSettings::GetSettingsInt(const QString &name, int &value) const
+{
+    return getSettingsNumber(*this, name, value);
 }
 
 bool TGenericSettings::GetSettingsInt64(const QString &name, qint64 &value) const
 {
-    QString text;
-    if (!GetSettings(name, text))
-        return false;
-    bool ok = false;
-    const qint64 number = text.toLongLong(&ok, 10);
-    if (!ok)
-        ThrowNotA(QStringLiteral("64-bit integer"), name, text);
-    value = number;
-    return true;
+    return getSettingsNumber(*this, name, value);
 }
 
 bool TGenericSettings::GetSettingsFloat(const QString &name, Extended &value) const
 {
-    QString text;
-    if (!GetSettings(name, text))
-        return false;
-    Extended number = 0;
-    if (!SettingsTextToFloat(text, number))
-        ThrowNotA(QStringLiteral("number in the regional number format (decimal separator %1)")
-                      .arg(Quoted(QLocale().decimalPoint())),
-                  name, text);
-    value = number;
-    return true;
+    return getSettingsNumber(*this, name, value);
 }
 
 bool TGenericSettings::GetSettingsPoint(const QString &name, QPoint &value) const
@@ -160,10 +177,8 @@ void TGenericSettings::SetSettings(const QString &name, const QString &value)
         throw EConvertError(QStringLiteral("%1 cannot be the name of a setting: a name must not be empty "
                                            "and must not hold \"=\" or a line break.")
                                 .arg(Quoted(name)));
-    if (HasLineBreak(value))
-        throw EConvertError(QStringLiteral("The value for the setting %1 holds a line break, "
-                                           "which a settings line cannot keep.")
-                                .arg(Quoted(name)));
+    // A value may hold line breaks: XML stores keep them as they are, and a settings file writes
+    // them as blanks (TMySettings::Save), so one odd value never stops a store from being read.
     const int i = IndexOfName(name);
     if (i < 0) {
         FSettingsList.append(name + kSeparator + value);
@@ -332,7 +347,9 @@ void TMySettings::Save() const
         size += line.size() + 2;
     text.reserve(size);
     for (const QString &line : FSettingsList) {
-        text += line;
+        // A value taken over from an XML store may hold line breaks, which would split its line
+        // here; it is written with blanks in their place so that the file reads back line by line.
+        text += HasLineBreak(line) ? LineBreaksAsBlanks(line) : line;
         text += QStringLiteral("\r\n");
     }
 

@@ -25,7 +25,7 @@ public:
 
     /// The lines in order, duplicates and nameless lines included.
     const QStringList &Lines() const { return FSettingsList; }
-    /// Replaces every line; one entry per element, no line breaks inside.
+    /// Replaces every line; one entry per element.
     void SetLines(const QStringList &lines);
     void Clear();
     int Count() const { return int(FSettingsList.size()); }
@@ -42,8 +42,8 @@ public:
     bool GetSettingsPoint(const QString &name, QPoint &value) const;
 
     /// Replaces the first line of the name (taking the given letter case) or appends one;
-    /// an empty value removes an existing line. Throws EConvertError for an empty name, a name
-    /// holding "=" or a line break, or a value holding a line break.
+    /// an empty value removes an existing line. Throws EConvertError for an empty name or a name
+    /// holding "=" or a line break. A value may hold line breaks (a settings file writes them as blanks).
     void SetSettings(const QString &name, const QString &value);
     void SetSettingsInt(const QString &name, int value);
     void SetSettingsInt64(const QString &name, qint64 value);
@@ -94,7 +94,8 @@ public:
     /// Replaces the lines by the file's lines when the file exists. Throws EFileError when an
     /// existing file cannot be read.
     void Load();
-    /// Writes all lines, each ended by CR LF, atomically; throws EFileError naming the file.
+    /// Writes all lines, each ended by CR LF, atomically; a line break inside a line is written as a
+    /// blank. Throws EFileError naming the file.
     void Save() const;
 
     /// Encodings a settings file is kept in; BOM forms are written back with their mark.

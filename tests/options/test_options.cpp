@@ -282,6 +282,31 @@ TEST_F(OptionsFilesTest, MalformedProjectOptionIsReportedAndOpeningGoesOn)
     EXPECT_EQ(CurrentTermsName, S("T"));
 }
 
+// A line break is no reason to drop the options and terms that follow it.
+TEST_F(OptionsFilesTest, ALineBreakInAProjectValueKeepsEveryOptionAndTerm)
+{
+    MessageRecorder messages;
+    const TOpenedProject opened = OpenProjectWithOptions(TestDataPath(S("hostile/options_line_break.vtlx")));
+    EXPECT_TRUE(opened.Loaded);
+    EXPECT_EQ(messages.count(), 0) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ShowMarkDependencyString, S("a\nb"));
+    EXPECT_EQ(Margin, 44);
+    EXPECT_EQ(EventQuantification, evqFreqYear);
+    EXPECT_EQ(CurrentTermsName, S("Offshore"));
+    EXPECT_EQ(Term(S("Gate")), S("Two\nLines"));
+    EXPECT_EQ(Term(S("Barrier")), S("Wall"));
+
+    // Kept locally, the value goes into the options file on one line.
+    SetKeepOptionsLocal(true);
+    const QByteArray file = ReadWholeFile(LocalOptions->FileName());
+    EXPECT_TRUE(file.contains("\r\nShowMarkDependencyString=a b\r\n")) << file.toStdString();
+    reset();
+    LocalOptions->Load();
+    ReadOptions(*LocalOptions);
+    EXPECT_EQ(ShowMarkDependencyString, S("a b"));
+    EXPECT_EQ(Margin, 44);
+}
+
 TEST_F(OptionsFilesTest, ProjectTerminologyRenamesCaptions)
 {
     const QString path = writeProject(

@@ -132,19 +132,29 @@ TEST(SettingsStore, RemovingTheFirstLineUncoversTheNextOfThatName)
     EXPECT_FALSE(store.GetSettings(QStringLiteral("A"), value));
 }
 
-TEST(SettingsStore, NamesAndValuesThatNoLineCanHoldAreRefused)
+TEST(SettingsStore, NamesThatNoLineCanHoldAreRefused)
 {
-    struct Row
-    {
-        const char *name;
-        const char *value;
-    };
-    const Row rows[] = {{"", "x"}, {"a=b", "x"}, {"a\nb", "x"}, {"a\rb", "x"}, {"K", "one\r\ntwo"}, {"K", "one\ntwo"}};
-    for (const Row &row : rows) {
+    for (const char *name : {"", "a=b", "a\nb", "a\rb"}) {
         TGenericSettings store = StoreOf({"K=1"});
-        EXPECT_THROW(store.SetSettings(S(row.name), S(row.value)), EConvertError) << row.name << " / " << row.value;
+        EXPECT_THROW(store.SetSettings(S(name), S("x")), EConvertError) << name;
         EXPECT_EQ(store.Lines(), L({"K=1"}));
     }
+}
+
+// An XML store can hold any value; only a settings file must keep one entry per line.
+TEST(SettingsStore, ValuesWithLineBreaksAreKeptInMemoryAndWrittenToAFileAsBlanks)
+{
+    AppDataScope appData(MakeTempFolder(QStringLiteral("settings-line-breaks")));
+    TMySettings store(QStringLiteral("VantraOptions"));
+    store.SetSettings(S("A"), S("one\r\ntwo"));
+    store.SetSettings(S("B"), S("x\ny\rz"));
+    store.SetSettings(S("C"), S("3"));
+    EXPECT_EQ(store.Lines(), (QStringList{S("A=one\r\ntwo"), S("B=x\ny\rz"), S("C=3")}));
+    store.Save();
+    EXPECT_EQ(ReadWholeFile(store.FileName()), QByteArray("A=one two\r\nB=x y z\r\nC=3\r\n"));
+    TMySettings reread(QStringLiteral("VantraOptions"));
+    reread.Load();
+    EXPECT_EQ(reread.Lines(), L({"A=one two", "B=x y z", "C=3"}));
 }
 
 // The name index must always answer as a plain first-match scan would.
@@ -650,6 +660,20 @@ TEST(SettingsXML, SaveWritesOneElementPerEntryInOrder)
     // An empty value reads back as absent, and absent-and-empty appends "Empty=" as SetSettings does.
     EXPECT_EQ(reread.Lines(), L({"BarrierOptions.Height=50", "ShowMarkDependency=False", "Mark=a=\"b\" & <c>",
                                  "Empty="}));
+}
+
+TEST(SettingsXML, ALineBreakInOneValueNeitherStopsTheLoadNorIsLostOnSaving)
+{
+    XmlFixture xml("<Root><ProjectSettings><A Value=\"1\"/><Mark Value=\"a&#10;b&#13;&#10;c\"/><B Value=\"2\"/>"
+                   "</ProjectSettings></Root>");
+    TXMLSettings store(QStringLiteral("ProjectSettings"), xml.Root());
+    store.LoadFromXMLNode();
+    EXPECT_EQ(store.Lines(), (QStringList{S("A=1"), S("Mark=a\nb\r\nc"), S("B=2")}));
+    store.SetSettings(S("B"), S("3"));
+    store.SaveToXMLNode();
+    TXMLSettings reread(QStringLiteral("ProjectSettings"), xml.Root());
+    reread.LoadFromXMLNode();
+    EXPECT_EQ(reread.Lines(), (QStringList{S("A=1"), S("Mark=a\nb\r\nc"), S("B=3")}));
 }
 
 TEST(SettingsXML, AnEmptyStoreLeavesTheElementEmptyButPresent)
