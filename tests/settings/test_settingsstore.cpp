@@ -306,6 +306,10 @@ TEST(SettingsStore, TextsThatAreNoNumberThrowNamingKeyAndText)
         } catch (const EConvertError &error) {
             EXPECT_TRUE(error.message().contains(QStringLiteral("some.key"))) << error.what();
             EXPECT_TRUE(error.message().contains(S(row.text))) << error.what();
+            const char *kinds[] = {"integer", "64-bit integer",
+                                   "number in the regional number format (decimal separator \".\")"};
+            EXPECT_TRUE(error.message().endsWith(QStringLiteral(" is not a valid %1.").arg(S(kinds[row.kind]))))
+                << error.what();
         }
         EXPECT_EQ(i, 3);
         EXPECT_EQ(i64, 3);
