@@ -12,7 +12,6 @@
 #include <QStringEncoder>
 #include <cmath>
 #include <type_traits>
-#include <type_traits>
 
 std::unique_ptr<TMySettings> AppSettings;
 std::unique_ptr<TMySettings> LocalOptions;
@@ -109,39 +108,6 @@ bool TGenericSettings::GetSettings(const QString &name, QString &value) const
     value = found;
     return true;
 }
-
-namespace {
-
-/// The value of name read as a T: false when it has none, EConvertError naming the kind when it
-/// is no T; value is untouched unless read.
-template<class T> bool getSettingsNumber(const TGenericSettings &store, const QString &name, T &value)
-{
-    QString text;
-    if (!store.GetSettings(name, text))
-        return false;
-    bool ok = false;
-    T number = 0;
-    if constexpr (std::is_same_v<T, int>)
-        number = text.toInt(&ok, 10);
-    else if constexpr (std::is_same_v<T, qint64>)
-        number = text.toLongLong(&ok, 10);
-    else
-        ok = TGenericSettings::SettingsTextToFloat(text, number);
-    if (!ok) {
-        if constexpr (std::is_same_v<T, int>)
-            ThrowNotA(QStringLiteral("integer"), name, text);
-        else if constexpr (std::is_same_v<T, qint64>)
-            ThrowNotA(QStringLiteral("64-bit integer"), name, text);
-        else
-            ThrowNotA(QStringLiteral("number in the regional number format (decimal separator %1)")
-                          .arg(Quoted(QLocale().decimalPoint())),
-                      name, text);
-    }
-    value = number;
-    return true;
-}
-
-} // namespace
 
 namespace {
 
