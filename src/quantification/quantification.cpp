@@ -471,15 +471,6 @@ int FrequencyClassIndex(const TCondition &condition)
     return result;
 }
 
-QString localGeneralText(Extended value, int precision)
-{
-    QString text = FloatToStrUS(value, TFloatFormat::ffGeneral, precision, 1);
-    const QString separator = QLocale().decimalPoint();
-    if (separator != QLatin1String("."))
-        text.replace(QLatin1Char('.'), separator);
-    return text;
-}
-
 QString displayValueText(Extended value)
 {
     return localGeneralText(value, 4);

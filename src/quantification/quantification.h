@@ -113,7 +113,5 @@ void FrequencyClassesFromDisplay(const QStringList &shown, QStringList &stored);
 /// The frequency class of an event; -1 for a condition or without classes.
 int FrequencyClassIndex(const TCondition &condition);
 
-/// The general number format of precision significant digits with the user's decimal separator.
-QString localGeneralText(Extended value, int precision);
 /// A shown quantity: general format, 4 significant digits, user's decimal separator.
 QString displayValueText(Extended value);

@@ -128,6 +128,10 @@ struct DecimalDigits
 };
 
 constexpr int kMaxDigits = 18;
+// Decimal exponents E (of 0.d1d2 x 10^E) below which the general format turns scientific: the file
+// form keeps 0.0001 in fixed notation, the form shown to the user 0.00001.
+constexpr int kFileSmallestExponent = -3;
+constexpr int kShownSmallestExponent = -4;
 
 /// The value's first 18 significant digits, correctly rounded from the exact binary value. Like the
 /// platform this emulates, every later rounding works on these decimal digits.
@@ -263,7 +267,9 @@ std::string scientificText(const DecimalDigits &d, bool exponentSign, int expDig
     return out;
 }
 
-bool formatGeneral(Extended value, int precision, int expDigits, std::string &out)
+/// Fixed notation while smallestExponent <= E <= precision, where value = 0.d1d2 x 10^E after
+/// rounding to precision digits; scientific otherwise.
+bool formatGeneral(Extended value, int precision, int expDigits, int smallestExponent, std::string &out)
 {
     if (value == 0) {
         out = "0";
@@ -274,7 +280,7 @@ bool formatGeneral(Extended value, int precision, int expDigits, std::string &ou
         return false;
     roundAt(d, precision);
     stripTrailingZeros(d.digits);
-    if (d.exponent > precision || d.exponent < -3) {
+    if (d.exponent > precision || d.exponent < smallestExponent) {
         out = scientificText(d, false, expDigits);
     } else {
         out = plainNotation(d);
@@ -308,7 +314,7 @@ bool formatFixed(Extended value, int precision, int decimals, bool thousands, st
         if (!decimalDigits(value, d))
             return false;
         if (d.exponent > precision)
-            return formatGeneral(value, precision, 0, out);
+            return formatGeneral(value, precision, 0, kFileSmallestExponent, out);
         // One rounding, at the precision or at the last decimal kept, whichever comes first.
         roundAt(d, qMin(precision, d.exponent + decimals));
         if (d.digits.empty()) {
@@ -418,7 +424,7 @@ QString FloatToStrUS(Extended value)
     if (!std::isfinite(value))
         return nonFiniteText(value);
     std::string text;
-    if (!formatGeneral(value, 15, 0, text)) {
+    if (!formatGeneral(value, 15, 0, kFileSmallestExponent, text)) {
         warnWriteFailed();
         return QString();
     }
@@ -434,7 +440,7 @@ QString FloatToStrUS(Extended value, TFloatFormat format, int precision, int dig
     bool ok = false;
     switch (format) {
     case TFloatFormat::ffGeneral:
-        ok = formatGeneral(value, precision, qBound(0, digits, 4), text);
+        ok = formatGeneral(value, precision, qBound(0, digits, 4), kFileSmallestExponent, text);
         break;
     case TFloatFormat::ffExponent:
         ok = formatExponent(value, precision, qBound(0, digits, 4), text);
@@ -451,6 +457,22 @@ QString FloatToStrUS(Extended value, TFloatFormat format, int precision, int dig
         return QString();
     }
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+QString localGeneralText(Extended value, int precision)
+{
+    if (!std::isfinite(value))
+        return nonFiniteText(value);
+    std::string text;
+    if (!formatGeneral(value, qBound(1, precision, 18), 1, kShownSmallestExponent, text)) {
+        warnWriteFailed();
+        return QString();
+    }
+    QString result = QString::fromLatin1(text.data(), qsizetype(text.size()));
+    const QString separator = QLocale().decimalPoint();
+    if (separator != QLatin1String("."))
+        result.replace(QLatin1Char('.'), separator);
+    return result;
 }
 
 QLocale USFormat()

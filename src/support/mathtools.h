@@ -51,5 +51,12 @@ QString FloatToStrUS(Extended value);
 /// - ffNumber: as ffFixed with "," between groups of three integer digits.
 QString FloatToStrUS(Extended value, TFloatFormat format, int precision, int digits);
 
+/// The general format of every number shown to the user (diagram, page, tables): precision
+/// significant digits (clamped to 1..18), trailing zeros dropped, the user's decimal separator;
+/// fixed notation while the integer part has at most precision digits and the rounded magnitude is
+/// at least 0.00001, otherwise "E" form without "+" or leading exponent zeros (0.00004383 gives
+/// "0.00004383", 1.5E-7 "1.5E-7", 12000 with 4 digits "1.2E4").
+QString localGeneralText(Extended value, int precision);
+
 /// The fixed en-US number format: "." separator, no group separators written or accepted.
 QLocale USFormat();

@@ -166,7 +166,7 @@ TEST_F(InformationPageTest, ConditionsOfEveryKind)
     const std::vector<Row> rows = {
         {"Runaway",
          head("Initial Event", S("Runaway"))
-             + QStringList{event, S("<b>1E-5</b>"),
+             + QStringList{event, S("<b>0.00001</b>"),
                            block(S("DESCRIPTION"), 0, S("<br>Cooling lost<br>") + link(S("https://example.org/report"), S("Report"))),
                            S("</p>"),
                            // measures of an initial condition list their links

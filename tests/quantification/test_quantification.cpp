@@ -353,7 +353,9 @@ TEST_F(QuantTexts, DisplayTextHasFourSignificantDigitsInTheUsersLocale)
         {6, "6", "6"},
         {0.00876L, "0.00876", "0,00876"},
         {0.0001234L, "0.0001234", "0,0001234"},
-        {0.00001234L, "1.234E-5", "1,234E-5"},
+        {0.00004383L, "0.00004383", "0,00004383"},
+        {0.00001L, "0.00001", "0,00001"},
+        {0.000001234L, "1.234E-6", "1,234E-6"},
         {1.5E-7L, "1.5E-7", "1,5E-7"},
         {1234.5L, "1235", "1235"},
         {12000, "1.2E4", "1,2E4"},
@@ -565,7 +567,7 @@ TEST_F(FrequencyClasses, DefaultClassesGainTheirTerminalZeroWhenShown)
     EventQuantification = evqFreqYear;
     QStringList shown = L({"old"});
     FrequencyClassesToDisplay(FrequencyClassList, shown);
-    EXPECT_EQ(shown, L({"0.1", "0.001", "1E-5", "0"}));
+    EXPECT_EQ(shown, L({"0.1", "0.001", "0.00001", "0"}));
     EXPECT_EQ(FrequencyClassList.size(), 4);
     EXPECT_EQ(FrequencyClassList.last(), S("0"));
 
@@ -583,9 +585,9 @@ TEST_F(FrequencyClasses, ShownInEveryEventScaleAndLocale)
         int storedCount;
     };
     const Row rows[] = {
-        {evqFreqHour, "en_US", L({"1.14155E-5", "1.14155E-7", "1.14155E-9", "0"}), 4},
-        {evqFreqHour, "de_DE", L({"1,14155E-5", "1,14155E-7", "1,14155E-9", "0"}), 4},
-        {evqFreqYear, "de_DE", L({"0,1", "0,001", "1E-5", "0"}), 4},
+        {evqFreqHour, "en_US", L({"0.0000114155", "1.14155E-7", "1.14155E-9", "0"}), 4},
+        {evqFreqHour, "de_DE", L({"0,0000114155", "1,14155E-7", "1,14155E-9", "0"}), 4},
+        {evqFreqYear, "de_DE", L({"0,1", "0,001", "0,00001", "0"}), 4},
         {evqFreqDay, "en_US", L({"0.000273973", "2.73973E-6", "2.73973E-8", "0"}), 4},
         {evqOrvak, "en_US", L({"2", "6", "10"}), 3}, // categories get no terminal class
     };
@@ -615,7 +617,7 @@ TEST_F(FrequencyClasses, EmptyOrUnreadableStoredLists)
     FrequencyClassesToDisplay(stored, shown);
     EXPECT_EQ(recorder.count(), 1);
     EXPECT_EQ(stored, L({"1E-5", "1.2.3"}));
-    EXPECT_EQ(shown, L({"1E-5", "0"}));
+    EXPECT_EQ(shown, L({"0.00001", "0"}));
 }
 
 TEST_F(FrequencyClasses, TypedBoundsAreStoredPerHourWithTenDigits)

@@ -320,3 +320,53 @@ TEST(MathTools, USFormatIgnoresTheUsersLocale)
     USFormat().toDouble(S("1,000"), &ok);
     EXPECT_FALSE(ok);
 }
+
+TEST(MathTools, ShownNumbersStayFixedDownToOneHundredThousandth)
+{
+    struct Row
+    {
+        Extended value;
+        int precision;
+        const char *english;
+    };
+    const Row rows[] = {
+        {0, 4, "0"},
+        {6, 4, "6"},
+        {0.0001234L, 4, "0.0001234"},
+        {0.00004383L, 4, "0.00004383"},
+        {-0.00004383L, 4, "-0.00004383"},
+        {0.00001L, 4, "0.00001"},
+        {5.70776255707763E-5L, 4, "0.00005708"},
+        // rounding decides the notation: up into the fixed range, up out of it
+        {0.0000099999L, 4, "0.00001"},
+        {0.000009999L, 4, "9.999E-6"},
+        {1.5E-7L, 4, "1.5E-7"},
+        {9999, 4, "9999"},
+        {9999.5L, 4, "1E4"},
+        {1234.5L, 4, "1235"},
+        {12000, 4, "1.2E4"},
+        {-31622.7L, 4, "-3.162E4"},
+        {1E-300L, 4, "1E-300"},
+        {1.7976931348623157E308L, 4, "1.798E308"},
+        {123456, 6, "123456"},
+        {1234567, 6, "1.23457E6"},
+        {0.0000123456789L, 6, "0.0000123457"},
+        {1.0L / 3, 15, "0.333333333333333"},
+        {1E14L, 15, "100000000000000"},
+        {1E15L, 15, "1E15"},
+        {5.70776255707763E-5L, 15, "0.0000570776255707763"},
+        {6.84931506849315E-9L, 15, "6.84931506849315E-9"},
+    };
+    MessageRecorder recorder;
+    for (const char *locale : {"en_US", "de_DE"}) {
+        LocaleOverride chosen{QLocale(S(locale))};
+        for (const Row &row : rows) {
+            QString expected = S(row.english);
+            expected.replace(QLatin1Char('.'), QLocale().decimalPoint());
+            EXPECT_EQ(localGeneralText(row.value, row.precision), expected) << locale << " " << row.english;
+        }
+    }
+    EXPECT_EQ(recorder.count(), 0);
+    // the project file keeps its own rule
+    EXPECT_EQ(FloatToStrUS(0.00004383L), S("4.383E-5"));
+}
