@@ -213,7 +213,7 @@ void SetDefaultOptions()
     MeasureOptions.SetHeight(40);
     MeasureOptions.SetVerSeparation(MeasureOptions.Height());
     MeasureOptions.SetHorSeparation(5);
-    MeasureOptions.Brush().Color = clCream;
+    MeasureOptions.Brush().Color = DefaultMeasureColor;
     MeasureOptions.Brush().Style = bsSolid;
     MeasureOptions.SetRadius(0);
     MeasureOptions.Font().Size = 7;

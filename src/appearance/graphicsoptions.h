@@ -124,6 +124,8 @@ extern TGraphicsElementOptions CriticalCondOptions;
 extern TGraphicsElementOptions ConsequenceOptions;
 /// Measures; a brush colour of exactly 0 means each measure takes its management issue's colour.
 extern TGraphicsElementOptions MeasureOptions;
+/// The default measure fill, also of a measure that would take an issue's colour but has no issue.
+constexpr TColor DefaultMeasureColor = clCream;
 
 /// Snap grid of moved elements; 1 means no snapping.
 extern int SnapSize;

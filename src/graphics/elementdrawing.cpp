@@ -104,7 +104,8 @@ void TConditionElement::DrawElement(TCanvas &Canvas, const TDiagramScale &Scale)
         matrixColor = GetMatrixColor(*model, true);
         coloured = true;
         brush.Color = matrixColor;
-        if (brush.Style == bsClear)
+        // White (no cell, no matrix) would draw a clear consequence white on white.
+        if (brush.Style == bsClear && matrixColor != clMatrixNone)
             pen.Color = matrixColor;
     }
     pen.Width = Scale.scaled(pen.Width);
@@ -313,9 +314,11 @@ void TMeasureElement::DrawElement(TCanvas &Canvas, const TDiagramScale &Scale)
     pen.Width = Scale.scaled(pen.Width);
     Canvas.Pen = pen;
     Canvas.Brush = MeasureOptions.Brush();
-    // A fill colour of 0 asks for the management issue's colour, lightened.
-    if (Canvas.Brush.Color == 0 && model && model->ManagementIssue)
-        Canvas.Brush.Color = LightenColor(model->ManagementIssue->Color(), 215);
+    // A fill colour of 0 asks for the management issue's colour, lightened; without an issue that
+    // would be black behind black text.
+    if (Canvas.Brush.Color == 0)
+        Canvas.Brush.Color = model && model->ManagementIssue ? LightenColor(model->ManagementIssue->Color(), 215)
+                                                             : DefaultMeasureColor;
     Canvas.Font = scaledFont(MeasureOptions.Font(), Scale);
     const double share = r / 5.0;
     const int inset = roundToInt(Scale.PixelPerAbsUnit() * (share < 2 ? 1 : share));

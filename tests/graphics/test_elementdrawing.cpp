@@ -201,10 +201,18 @@ TEST_F(ElementDrawingTest, ArrowAlignMovesTheVerticalLegOfConditionConnectors)
 
 TEST_F(ElementDrawingTest, AConsequenceTakesItsRiskMatrixColour)
 {
-    SeverityList = QStringList{QStringLiteral("Minor"), QStringLiteral("Major")};
-    FrequencyClassList = QStringList{QStringLiteral("1E-5"), QStringLiteral("1E-7"), QStringLiteral("0")};
-    MatrixColorString = QStringLiteral("123409");
-    MatrixStringToArray();
+    enum Matrix { Cell, NoCell, NoMatrix };
+    const auto useMatrix = [](Matrix matrix) {
+        // "Spill" is a Minor event at 1E-4 per hour
+        SeverityList = matrix == Cell ? QStringList{QStringLiteral("Minor"), QStringLiteral("Major")}
+                                      : QStringList{QStringLiteral("Major"), QStringLiteral("Severe")};
+        FrequencyClassList = QStringList{QStringLiteral("1E-5"), QStringLiteral("1E-7"), QStringLiteral("0")};
+        MatrixColorString = QStringLiteral("123409");
+        MatrixStringToArray();
+        if (matrix == NoMatrix)
+            RiskMatrixCells.clear();
+    };
+    useMatrix(Cell);
     TCondition probe;
     probe.SetSeverity(QStringLiteral("Minor"));
     probe.SetExpectedFreq(1E-4L);
@@ -216,28 +224,37 @@ TEST_F(ElementDrawingTest, AConsequenceTakesItsRiskMatrixColour)
     const struct
     {
         bool on;
+        Matrix matrix;
         TBrushStyle style;
         QRgb outline;
         QRgb fill;
+        bool stillOn;
     } rows[] = {
-        {false, bsClear, Black, White},
+        {false, Cell, bsClear, Black, White, false},
         // a clear brush: the outline takes the colour
-        {true, bsClear, matrix, White},
-        {true, bsSolid, Black, matrix},
-        {false, bsSolid, Black, rgbOf(clSilver)},
+        {true, Cell, bsClear, matrix, White, true},
+        {true, Cell, bsSolid, Black, matrix, true},
+        {false, Cell, bsSolid, Black, rgbOf(clSilver), false},
+        // white, the colour of no cell, would hide a clear consequence: the pen's colour stays
+        {true, NoCell, bsClear, Black, White, true},
+        {true, NoCell, bsSolid, Black, White, true},
+        {true, NoMatrix, bsClear, Black, White, false},
     };
     for (const auto &row : rows) {
-        SCOPED_TRACE(testing::Message() << row.on << " " << int(row.style));
+        SCOPED_TRACE(testing::Message() << row.on << " " << int(row.matrix) << " " << int(row.style));
         TBarrierDiagram *diagram = load("graph_drawing.vtlx", "Look");
         ASSERT_NE(diagram, nullptr);
+        useMatrix(row.matrix);
         MatrixColorsConseq = row.on;
         ConsequenceOptions.Brush().Style = row.style;
         TGraphElements graph(diagram);
+        MessageRecorder recorder; // no matrix: the option is reset with a message
         const QImage image = draw(graph, scaleOf(*diagram, 1));
         // Spill at (650, 300), 140 x 60 with round ends
         EXPECT_EQ(at(image, 650, 270), row.outline);
         EXPECT_EQ(at(image, 690, 320), row.fill);
-        EXPECT_EQ(MatrixColorsConseq, row.on);
+        EXPECT_EQ(MatrixColorsConseq, row.stillOn);
+        EXPECT_EQ(recorder.count(), row.on && !row.stillOn ? 1 : 0);
     }
 }
 
@@ -250,7 +267,8 @@ TEST_F(ElementDrawingTest, MeasuresAreFilledFromTheirManagementIssueWhenTheOptio
         QRgb issued;
         QRgb plain;
     } rows[] = {
-        {0, rgbOf(LightenColor(clRed, 215)), Black},
+        // without an issue: the default fill, not black behind the black name
+        {0, rgbOf(LightenColor(clRed, 215)), rgbOf(DefaultMeasureColor)},
         {clCream, rgbOf(clCream), rgbOf(clCream)},
     };
     for (const auto &row : rows) {
