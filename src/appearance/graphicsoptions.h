@@ -93,7 +93,9 @@ public:
 
     void Assign(const TGraphicsElementOptions &Source);
     /// Reads the keys under the prefix Name; an absent key leaves its value unchanged. An integer
-    /// key holding no number throws EConvertError, keeping the keys read before it.
+    /// key holding no number throws EConvertError, keeping the keys read before it. A number outside
+    /// its range or a font name longer than MaxAppearanceTextLength is refused with a warning, and
+    /// the field takes its default (the record of that prefix after SetDefaultOptions).
     void ReadSettings(const TGenericSettings &Settings, const QString &Name);
     /// Writes every key under the prefix Name.
     void WriteSettings(TGenericSettings &Settings, const QString &Name) const;
@@ -126,6 +128,51 @@ extern TGraphicsElementOptions ConsequenceOptions;
 extern TGraphicsElementOptions MeasureOptions;
 /// The default measure fill, also of a measure that would take an issue's colour but has no issue.
 constexpr TColor DefaultMeasureColor = clCream;
+
+/// The values an integer option may take when it is read from a store.
+struct TOptionRange
+{
+    int Min;
+    int Max;
+};
+
+// Limits of the options read from a store: far beyond any real diagram, and small enough that no
+// size, position or sum of the geometry built from them can overflow.
+/// Height, Width and Radius of a record, in diagram units.
+inline constexpr TOptionRange SizeOptionRange{0, 10000};
+/// The separations and the measure offset of a record, in diagram units.
+inline constexpr TOptionRange SpacingOptionRange{-10000, 10000};
+/// Pen widths in pixels at 100 %.
+inline constexpr TOptionRange PenWidthOptionRange{0, 100};
+/// Font sizes in points (negative: a pixel height).
+inline constexpr TOptionRange FontSizeOptionRange{-1000, 1000};
+/// SnapSize: 0 and 1 do not snap.
+inline constexpr TOptionRange SnapSizeOptionRange{0, 1000};
+/// Margin, in diagram units.
+inline constexpr TOptionRange MarginOptionRange{0, 10000};
+/// ConnectorRadius, in pixels per pen width.
+inline constexpr TOptionRange ConnectorRadiusOptionRange{0, 1000};
+/// ArrowAlign: left, centre, right.
+inline constexpr TOptionRange ArrowAlignOptionRange{0, 2};
+/// Font names and the dependency mark: no real font name comes near it, and a longer text only
+/// makes every drawing and export huge.
+inline constexpr int MaxAppearanceTextLength = 256;
+
+inline constexpr int DefaultSnapSize = 10;
+inline constexpr int DefaultMargin = 20;
+inline constexpr int DefaultConnectorRadius = 8;
+inline constexpr unsigned char DefaultArrowAlign = 1;
+inline constexpr QStringView DefaultMarkDependencyString = u"*";
+
+/// value when it lies in range; otherwise a warning naming key, the value and the range, and fallback.
+int OptionInRange(const QString &key, int value, TOptionRange range, int fallback);
+/// Reads the integer key into value through OptionInRange; false when the store has no value for
+/// it. A text that is no number throws EConvertError.
+bool ReadIntOption(const TGenericSettings &settings, const QString &key, TOptionRange range, int fallback, int &value);
+/// Reads the text key into value; a text longer than maxLength is refused with a warning naming
+/// key, and value becomes fallback. False when the store has no value for it.
+bool ReadTextOption(const TGenericSettings &settings, const QString &key, int maxLength, const QString &fallback,
+                    QString &value);
 
 /// Snap grid of moved elements; 1 means no snapping.
 extern int SnapSize;

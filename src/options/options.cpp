@@ -38,9 +38,10 @@ QString key(const char *name)
     return QString::fromLatin1(name);
 }
 
-void readInt(const TGenericSettings &store, const char *name, int &target)
+/// An integer option in its range (graphicsoptions.h gives the ranges); outside it, its default.
+void readInt(const TGenericSettings &store, const char *name, TOptionRange range, int fallback, int &target)
 {
-    store.GetSettingsInt(key(name), target);
+    ReadIntOption(store, key(name), range, fallback, target);
 }
 
 void readBool(const TGenericSettings &store, const char *name, bool &target)
@@ -60,11 +61,26 @@ void readFloat(const TGenericSettings &store, const char *name, Extended &target
     store.GetSettingsFloat(key(name), target);
 }
 
+// Severity and frequency classes: a real risk matrix has about ten of each, and the matrix holds
+// one cell per pair, so a list of this many entries already makes a matrix of ten thousand cells.
+constexpr qsizetype kMaxClassListEntries = 100;
+
 void readList(const TGenericSettings &store, const char *name, QStringList &target)
 {
     QString text;
-    if (store.GetSettings(key(name), text))
-        quantListFromText(text, target);
+    if (!store.GetSettings(key(name), text))
+        return;
+    QStringList entries;
+    quantListFromText(text, entries);
+    if (entries.size() > kMaxClassListEntries) {
+        MessageDlg(QStringLiteral("The option \"%1\" holds %2 entries, more than the %3 a list may have; it is not read.")
+                       .arg(key(name))
+                       .arg(entries.size())
+                       .arg(kMaxClassListEntries),
+                   MessageKind::Warning, mbOK);
+        return;
+    }
+    target = entries;
 }
 
 void writeBool(TGenericSettings &store, const char *name, bool value)
@@ -79,12 +95,12 @@ void ReadOptions(const TGenericSettings &store)
     for (const RecordKey &record : kRecords)
         record.record->ReadSettings(store, key(record.prefix));
 
-    readInt(store, "Margin", Margin);
-    readInt(store, "ConnectorRadius", ConnectorRadius);
-    readInt(store, "SnapSize", SnapSize);
+    readInt(store, "Margin", MarginOptionRange, DefaultMargin, Margin);
+    readInt(store, "ConnectorRadius", ConnectorRadiusOptionRange, DefaultConnectorRadius, ConnectorRadius);
+    readInt(store, "SnapSize", SnapSizeOptionRange, DefaultSnapSize, SnapSize);
     int arrowAlign = ArrowAlign;
-    readInt(store, "ArrowAlign", arrowAlign);
-    ArrowAlign = static_cast<unsigned char>(arrowAlign & 0xFF);
+    readInt(store, "ArrowAlign", ArrowAlignOptionRange, DefaultArrowAlign, arrowAlign);
+    ArrowAlign = static_cast<unsigned char>(arrowAlign);
 
     QString name;
     if (store.GetSettings(key("FailureQuantification"), name))
@@ -111,18 +127,20 @@ void ReadOptions(const TGenericSettings &store)
     readBool(store, "MatrixColorsConseq", MatrixColorsConseq);
     readBool(store, "ShowProbabilityInGraph", ShowProbabilityInGraph);
     readBool(store, "ShowMarkDependency", ShowMarkDependency);
-    store.GetSettings(key("ShowMarkDependencyString"), ShowMarkDependencyString);
+    ReadTextOption(store, key("ShowMarkDependencyString"), MaxAppearanceTextLength,
+                   DefaultMarkDependencyString.toString(), ShowMarkDependencyString);
     readBool(store, "ShowMeasuresInGraph", ShowMeasuresInGraph);
     readBool(store, "KeepOptionsProject", KeepOptionsProject);
 
+    // Colours take every value: only their low three bytes are drawn.
     int color = clMatrixRed;
-    readInt(store, "clMatrixRed", color);
+    store.GetSettingsInt(key("clMatrixRed"), color);
     clMatrixRed = color;
     color = clMatrixYellow;
-    readInt(store, "clMatrixYellow", color);
+    store.GetSettingsInt(key("clMatrixYellow"), color);
     clMatrixYellow = color;
     color = clMatrixGreen;
-    readInt(store, "clMatrixGreen", color);
+    store.GetSettingsInt(key("clMatrixGreen"), color);
     clMatrixGreen = color;
 
     readFloat(store, "MonthsPerYear", MonthsPerYear);

@@ -2,6 +2,7 @@
 
 #include "settings/settingsstore.h"
 #include "support/errors.h"
+#include "support/messages.h"
 
 #include <QStringList>
 #include "testsupport.h"
@@ -43,8 +44,8 @@ TGraphicsElementOptions CustomRecord()
 {
     TGraphicsElementOptions record;
     record.SetHeight(11);
-    record.SetWidth(-12);
-    record.SetVerSeparation(13);
+    record.SetWidth(12);
+    record.SetVerSeparation(-13);
     record.SetGateSeparation(14);
     record.SetHorSeparation(15);
     record.SetRadius(16);
@@ -174,8 +175,8 @@ TEST(GraphicsElementOptions, WriteSettingsWritesEveryKeyInOrder)
     const QStringList expected = {
         S("Before=1"),
         S("TypeOptions.Height=11"),
-        S("TypeOptions.Width=-12"),
-        S("TypeOptions.VerSeparation=13"),
+        S("TypeOptions.Width=12"),
+        S("TypeOptions.VerSeparation=-13"),
         S("TypeOptions.GateSeparation=14"),
         S("TypeOptions.HorSeparation=15"),
         S("TypeOptions.Radius=16"),
@@ -251,6 +252,86 @@ TEST(GraphicsElementOptions, AnIntegerThatIsNoNumberStopsTheReading)
     TGraphicsElementOptions expected = CustomRecord();
     expected.SetHeight(77);
     EXPECT_EQ(read, expected);
+}
+
+// Every integer of a record has a range no real diagram leaves; a value outside it is refused with
+// a warning naming the key, the field takes the default of its record, and the reading goes on.
+TEST_F(GraphicsOptionsTest, ValuesOutOfRangeGiveTheDefaultWithAWarning)
+{
+    struct Row
+    {
+        const char *prefix;
+        const char *suffix;
+        const char *value;
+        int (*field)(const TGraphicsElementOptions &);
+        int expected;
+        bool refused;
+    };
+    const auto height = [](const TGraphicsElementOptions &r) { return r.Height(); };
+    const auto width = [](const TGraphicsElementOptions &r) { return r.Width(); };
+    const auto gateSeparation = [](const TGraphicsElementOptions &r) { return r.GateSeparation(); };
+    const auto horSeparation = [](const TGraphicsElementOptions &r) { return r.HorSeparation(); };
+    const auto radius = [](const TGraphicsElementOptions &r) { return r.Radius(); };
+    const auto offsetX = [](const TGraphicsElementOptions &r) { return r.Offset.x(); };
+    const auto offsetY = [](const TGraphicsElementOptions &r) { return r.Offset.y(); };
+    const auto penWidth = [](const TGraphicsElementOptions &r) { return r.Pen().Width; };
+    const auto fontSize = [](const TGraphicsElementOptions &r) { return r.Font().Size; };
+    const Row rows[] = {
+        {"BarrierOptions", ".Height", "2147483647", height, 50, true},
+        {"BarrierOptions", ".Height", "10000", height, 10000, false},
+        {"BarrierOptions", ".Width", "-1", width, 14, true},
+        {"GateOptions", ".GateSeparation", "-2147483648", gateSeparation, 40, true},
+        {"MeasureOptions", ".HorSeparation", "-10000", horSeparation, -10000, false},
+        {"EventTreeOptions", ".Radius", "10001", radius, 7, true},
+        {"MeasureOptions", ".Offset.X", "99999", offsetX, 64, true},
+        {"MeasureOptions", ".Offset.Y", "-70", offsetY, -70, false},
+        {"BarrierOptions", ".Pen.Width", "101", penWidth, 1, true},
+        {"InitialCondOptions", ".Font.Size", "-2147483648", fontSize, TFont().Size, true},
+        {"GateOptions", ".Font.Size", "-12", fontSize, -12, false},
+        {"TypeOptions", ".Height", "20000", height, 0, true},
+    };
+    for (const Row &row : rows) {
+        const QString prefix = S(row.prefix);
+        const QString key = prefix + S(row.suffix);
+        TGenericSettings store;
+        store.SetSettings(prefix + S(".Offset.X"), S("1"));
+        store.SetSettings(prefix + S(".Offset.Y"), S("2"));
+        store.SetSettings(key, S(row.value));
+        store.SetSettings(prefix + S(".Font.Name"), S("DejaVu Sans"));
+        TGraphicsElementOptions record = CustomRecord();
+        MessageRecorder messages;
+        record.ReadSettings(store, prefix);
+        EXPECT_EQ(row.field(record), row.expected) << key.toStdString();
+        EXPECT_EQ(record.Font().Name, S("DejaVu Sans")) << key.toStdString() << ": the keys after it are read";
+        ASSERT_EQ(messages.count(), row.refused ? 1 : 0) << key.toStdString();
+        if (row.refused) {
+            EXPECT_EQ(messages.requests().front().kind, MessageKind::Warning);
+            EXPECT_TRUE(messages.texts().first().contains(QLatin1Char('"') + key + QLatin1Char('"')))
+                << messages.texts().first().toStdString();
+            EXPECT_TRUE(messages.texts().first().contains(S(row.value))) << messages.texts().first().toStdString();
+        }
+    }
+}
+
+TEST_F(GraphicsOptionsTest, AFontNameLongerThanAnyFontIsRefused)
+{
+    for (const qsizetype length : {qsizetype(MaxAppearanceTextLength), qsizetype(MaxAppearanceTextLength) + 1,
+                                   qsizetype(4) << 20}) {
+        const QString name(length, QLatin1Char('F'));
+        TGenericSettings store;
+        store.SetSettings(S("ConsequenceOptions.Font.Name"), name);
+        store.SetSettings(S("ConsequenceOptions.Font.Style"), S("fsBold"));
+        MessageRecorder messages;
+        ConsequenceOptions.ReadSettings(store, S("ConsequenceOptions"));
+        const bool refused = length > MaxAppearanceTextLength;
+        EXPECT_EQ(ConsequenceOptions.Font().Name, refused ? TFont().Name : name) << length;
+        EXPECT_EQ(ConsequenceOptions.Font().Style, TFontStyles(fsBold));
+        ASSERT_EQ(messages.count(), refused ? 1 : 0) << length;
+        if (refused) {
+            EXPECT_TRUE(messages.texts().first().contains(S("\"ConsequenceOptions.Font.Name\"")));
+            EXPECT_LT(messages.texts().first().size(), 300) << "the message names the length, not the text";
+        }
+    }
 }
 
 TEST(GraphicsElementOptions, StylesAndColoursAsStored)

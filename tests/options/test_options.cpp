@@ -13,6 +13,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -155,6 +156,53 @@ TEST_F(OptionsTest, MalformedEntriesStopReadingWithAnErrorNamingTheKey)
         }
         EXPECT_EQ(Margin, 33) << "keys before the bad one are read";
         EXPECT_DOUBLE_EQ(double(HoursPerDay), 24.0) << "keys after the bad one are not";
+    }
+}
+
+// A value no user sets (SnapSize -2147483648 once made every drawing divide by zero) is refused
+// with a warning naming the key; the option takes its default and the reading goes on.
+TEST_F(OptionsTest, OptionsOutOfRangeTakeTheirDefaultWithAWarning)
+{
+    struct Row
+    {
+        const char *key;
+        QString value;
+        std::function<bool()> holdsExpected;
+        bool refused;
+    };
+    const Row rows[] = {
+        {"SnapSize", S("-2147483648"), [] { return SnapSize == 10; }, true},
+        {"SnapSize", S("0"), [] { return SnapSize == 0; }, false},
+        {"SnapSize", S("1001"), [] { return SnapSize == 10; }, true},
+        {"Margin", S("2147483647"), [] { return Margin == 20; }, true},
+        {"Margin", S("-1"), [] { return Margin == 20; }, true},
+        {"ConnectorRadius", S("1000"), [] { return ConnectorRadius == 1000; }, false},
+        {"ConnectorRadius", S("-8"), [] { return ConnectorRadius == 8; }, true},
+        {"ArrowAlign", S("258"), [] { return ArrowAlign == 1; }, true},
+        {"ArrowAlign", S("2"), [] { return ArrowAlign == 2; }, false},
+        {"ShowMarkDependencyString", QString(MaxAppearanceTextLength + 1, QLatin1Char('m')),
+         [] { return ShowMarkDependencyString == S("*"); }, true},
+        {"ShowMarkDependencyString", S("#"), [] { return ShowMarkDependencyString == S("#"); }, false},
+        {"FrequencyClassNames", QStringList(101, S("x")).join(S(")%(")),
+         [] { return FrequencyClassNames.size() == 4; }, true},
+        {"FrequencyClassNames", QStringList(100, S("x")).join(S(")%(")),
+         [] { return FrequencyClassNames.size() == 100; }, false},
+    };
+    for (const Row &row : rows) {
+        reset();
+        SnapSize = 3; // a value in force before the store is read
+        TGenericSettings store;
+        store.SetSettings(S(row.key), row.value);
+        store.SetSettings(S("HoursPerDay"), S("12"));
+        MessageRecorder messages;
+        ReadOptions(store);
+        EXPECT_TRUE(row.holdsExpected()) << row.key << " = " << row.value.left(20).toStdString();
+        EXPECT_DOUBLE_EQ(double(HoursPerDay), 12.0) << row.key << ": the keys after it are read";
+        ASSERT_EQ(messages.count(), row.refused ? 1 : 0) << row.key;
+        if (row.refused) {
+            EXPECT_EQ(messages.requests().front().kind, MessageKind::Warning);
+            EXPECT_TRUE(messages.texts().first().contains(S(row.key))) << messages.texts().first().toStdString();
+        }
     }
 }
 
