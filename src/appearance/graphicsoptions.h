@@ -194,6 +194,9 @@ extern bool MatrixColorsConseq;
 
 /// Sets the eight records and the drawing options to their defaults.
 void SetDefaultOptions();
+/// Every record and drawing option as at program start: records rebuilt whole, then the defaults,
+/// including the options SetDefaultOptions leaves alone.
+void ResetAppearanceGlobals();
 
 QString BrushStyleName(TBrushStyle Style);
 /// Exact, case-sensitive; any other text gives bsSolid.

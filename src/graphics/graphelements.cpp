@@ -1,6 +1,8 @@
 #include "graphics/graphelements.h"
 
 #include "appearance/graphicsoptions.h"
+#include "graphics/diagrampicture.h"
+#include "graphics/graphicstools.h"
 #include "model/conditions.h"
 #include "model/operations.h"
 #include "model/project.h"
@@ -13,6 +15,14 @@
 
 std::unique_ptr<TGraphElements> GraphElements;
 TDiagramScale DiagramScale;
+
+void ResetGraphicsGlobals()
+{
+    GraphElements.reset();
+    DiagramScale = TDiagramScale();
+    DiagramBitmap = QImage();
+    ForgetOutlines();
+}
 
 int roundToInt(double value)
 {

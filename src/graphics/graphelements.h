@@ -386,3 +386,7 @@ int ElementWidth(const TAbstractElement *Element);
 extern std::unique_ptr<TGraphElements> GraphElements;
 /// The main window's scale.
 extern TDiagramScale DiagramScale;
+
+/// The drawing layer as at program start: no graph, a fresh scale, an empty work picture and no
+/// outlines remembered.
+void ResetGraphicsGlobals();

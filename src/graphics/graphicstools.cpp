@@ -128,6 +128,13 @@ const std::vector<TLastMovPointSet> &groupOutlines()
     return gGroupOutlines;
 }
 
+void ForgetOutlines()
+{
+    gMovingCornerA = QPoint();
+    gMovingCornerB = QPoint();
+    gGroupOutlines.clear();
+}
+
 ArrowHead ArrowHeadOfKind(int ArrowKind)
 {
     switch (ArrowKind) {

@@ -63,6 +63,8 @@ void EraseGroupOutlines(TCanvas &Canvas, TColor Color, TPenStyle Style);
 /// The moving outline's corners; both (0, 0) when none is shown.
 std::pair<QPoint, QPoint> movingOutlineCorners();
 const std::vector<TLastMovPointSet> &groupOutlines();
+/// Forgets the moving and group outlines without drawing: none is shown on a new picture.
+void ForgetOutlines();
 
 // Connectors.
 

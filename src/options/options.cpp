@@ -13,6 +13,12 @@
 bool KeepOptionsLocal = true;
 bool KeepOptionsProject = true;
 
+void ResetOptionsGlobals()
+{
+    KeepOptionsLocal = true;
+    KeepOptionsProject = true;
+}
+
 namespace {
 
 struct RecordKey

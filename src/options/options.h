@@ -11,6 +11,9 @@ extern bool KeepOptionsLocal;
 /// Changes are merged into the open project's ProjectOptions.
 extern bool KeepOptionsProject;
 
+/// Both switches as at program start (on).
+void ResetOptionsGlobals();
+
 /// Applies every option key the store holds with a non-empty value, in the fixed key order.
 /// A malformed number or Boolean throws EConvertError naming the key; the keys before it stay read.
 void ReadOptions(const TGenericSettings &store);

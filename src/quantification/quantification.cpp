@@ -133,12 +133,17 @@ QString matrixMessage(const QString &routine, const QString &text)
            + QStringLiteral(": \r\n") + text;
 }
 
+constexpr TFailureQuantification kStartFailureQuantification = faqPFD;
+constexpr TConditionQuantification kStartConditionQuantification = cdqProb;
+constexpr TEventQuantification kStartEventQuantification = evqFreqHour;
+constexpr TConsequenceQuantification kStartConsequenceQuantification = csqFreeText;
+
 } // namespace
 
-TFailureQuantification FailureQuantification = faqPFD;
-TConditionQuantification ConditionQuantification = cdqProb;
-TEventQuantification EventQuantification = evqFreqHour;
-TConsequenceQuantification ConsequenceQuantification = csqFreeText;
+TFailureQuantification FailureQuantification = kStartFailureQuantification;
+TConditionQuantification ConditionQuantification = kStartConditionQuantification;
+TEventQuantification EventQuantification = kStartEventQuantification;
+TConsequenceQuantification ConsequenceQuantification = kStartConsequenceQuantification;
 
 std::array<QString, 3> FailureQuantText = nativeTexts(kFailureQuantText);
 std::array<QString, 3> FailureQuantUnit = nativeTexts(kFailureQuantUnit);
@@ -245,6 +250,17 @@ void SetDefaultQuantificationOptions()
     DaysPerYear = 365;
     DaysPerWeek = 7;
     HoursPerDay = 24;
+}
+
+void ResetQuantificationGlobals()
+{
+    FailureQuantification = kStartFailureQuantification;
+    ConditionQuantification = kStartConditionQuantification;
+    EventQuantification = kStartEventQuantification;
+    ConsequenceQuantification = kStartConsequenceQuantification;
+    SeverityList.clear();
+    SetDefaultQuantificationOptions();
+    RefreshQuantificationTexts();
 }
 
 int PfdToBarrierPoints(Extended pfd)

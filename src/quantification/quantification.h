@@ -79,6 +79,9 @@ extern TColor clMatrixGreen;
 /// Resets what a project open starts from: frequency classes and their names, the matrix (string
 /// and cells), the matrix colours and the time relations.
 void SetDefaultQuantificationOptions();
+/// Every global of this file as at program start: the four scales, the severity list, the
+/// defaults above and the caption tables; reads the terms, so the settings layer is reset first.
+void ResetQuantificationGlobals();
 
 /// 99 for no value (PFD <= 0); at most 10.
 int PfdToBarrierPoints(Extended pfd);

@@ -1,5 +1,7 @@
 #include "settings/settingsstore.h"
 
+#include "settings/globaltexts.h"
+#include "settings/terms.h"
 #include "support/environment.h"
 #include "support/errors.h"
 #include "support/strlib.h"
@@ -17,6 +19,16 @@ std::unique_ptr<TMySettings> AppSettings;
 std::unique_ptr<TMySettings> LocalOptions;
 std::unique_ptr<TXMLSettings> ProjectOptions;
 std::unique_ptr<TXMLSettings> ProjectTerms;
+
+void ResetSettingsGlobals()
+{
+    ProjectTerms.reset();
+    ProjectOptions.reset();
+    LocalOptions.reset();
+    AppSettings.reset();
+    RestoreNativeTerms();
+    CurrentTermsName = GlobalTexts::NativeTermsName.toString();
+}
 
 namespace {
 

@@ -136,3 +136,7 @@ extern std::unique_ptr<TMySettings> LocalOptions;
 extern std::unique_ptr<TXMLSettings> ProjectOptions;
 /// The open project's terminology ("ProjectTerminology"); empty while no project is open.
 extern std::unique_ptr<TXMLSettings> ProjectTerms;
+
+/// The settings layer as at program start: the four stores released, native terms in force and
+/// named "(Native)".
+void ResetSettingsGlobals();

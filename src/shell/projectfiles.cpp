@@ -202,6 +202,21 @@ void NewEmptyProject()
 
 void OpenProjectFile(const QString &fileName)
 {
+void ResetShellGlobals()
+{
+    NewEmptyProject();
+    CurrentDiagram = -1;
+    CurrentFileName.clear();
+    ProjectDirectory.clear();
+    RecentFiles.clear();
+    ChangesSaved = true;
+    ProjectFileCurrent = true;
+    LastSaveTime = CurrentDateTime();
+    RecentFilesChanged = nullptr;
+    AutoSaveStatusText = nullptr;
+    SetAutoSaveStatusText = nullptr;
+}
+
     NewEmptyProject();
     TOpenedProject opened = OpenProjectWithOptions(fileName);
     // The empty project holds nothing that points into it; swap the opened one in.

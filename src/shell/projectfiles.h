@@ -28,6 +28,10 @@ extern QDateTime LastSaveTime;
 /// Releases the graph and the project, then makes the empty project "No Project".
 void NewEmptyProject();
 
+/// The globals of this file as at program start: the empty project, no diagram, file, folder or
+/// recent files, nothing unsaved, no window hooks; LastSaveTime from the clock in force.
+void ResetShellGlobals();
+
 /// Loads the file and applies defaults, local options, the project's terms and options; names
 /// the project after the file; CurrentDiagram := 0 when it has a diagram; stores ProjectDirectory;
 /// resets ChangesSaved, ProjectFileCurrent and LastSaveTime. Throws when the file cannot be read
