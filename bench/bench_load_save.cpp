@@ -1,10 +1,8 @@
 // Loading and saving a large generated project, against pugixml alone on the same file.
 //
-// Targets (reported, not asserted): load within 3x of the bare parse, save within 3x of the bare
-// save, peak resident memory after loading under 8x the file size. The ratios are the counters
-// "load/parse", "save/bare" (wall clock; "_cpu": processor time of the calling thread, which for
-// loading leaves out the helper threads that read the sections and scan the start tags; their sum
-// is "load_cpu_all_threads_ms") and "peak/file".
+// Targets (reported, not asserted): load within 4x of the bare parse, save within 3x of the bare
+// save, peak resident memory after loading under 6x the file size. The ratios are the counters
+// "load/parse", "save/bare" (wall clock; "_cpu": processor time) and "peak/file".
 #include "projectgenerator.h"
 
 #include "appearance/graphicsoptions.h"
@@ -50,8 +48,8 @@ Setup &setup()
     return value;
 }
 
-/// Seconds per iteration: wall clock, and processor time of this thread (less disturbed by other
-/// work on the machine, but blind to waiting for the disk).
+/// Seconds per iteration: wall clock, and processor time (less disturbed by other work on the
+/// machine, but blind to waiting for the disk).
 struct Timing
 {
     double wall = 0;
@@ -74,10 +72,10 @@ double wallSeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-double cpuSeconds(clockid_t clock = CLOCK_THREAD_CPUTIME_ID)
+double cpuSeconds()
 {
     timespec now{};
-    clock_gettime(clock, &now);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
@@ -189,14 +187,8 @@ void BM_Load(benchmark::State &state)
     // separate BareParse row, run seconds earlier, cannot promise.
     std::unique_ptr<TOpenedProject> kept;
     Timing pairedParse;
-    double allThreads = 0; // processor time of every thread of the process while loading
     const Timing load = timedLoop(
-        state,
-        [&] {
-            const double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-            kept = std::make_unique<TOpenedProject>(loadProject());
-            allThreads += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu;
-        },
+        state, [&] { kept = std::make_unique<TOpenedProject>(loadProject()); },
         [&] {
             kept.reset();
             // Freeing a project leaves the memory in another state than freeing a bare document:
@@ -216,7 +208,6 @@ void BM_Load(benchmark::State &state)
     pairedParse.cpu /= n;
     setRatios(state, "load/parse", load, pairedParse);
     state.counters["parse_ms"] = pairedParse.wall * 1e3;
-    state.counters["load_cpu_all_threads_ms"] = allThreads / n * 1e3;
     state.counters["messages"] = gMessages;
 }
 
@@ -235,6 +226,7 @@ void BM_Save(benchmark::State &state)
         gBareSave = quickest([&] { document.save_file(bare.constData(), "", kSaveOptions, pugi::encoding_utf8); });
     }
     setRatios(state, "save/bare", save, gBareSave);
+    state.counters["bare_save_ms"] = gBareSave.wall * 1e3;
     state.counters["saved_MB"] = double(QFileInfo(target).size()) / 1e6;
     state.counters["messages"] = gMessages;
 }

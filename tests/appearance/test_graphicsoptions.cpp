@@ -25,20 +25,8 @@ const NamedRecord kRecords[] = {
     {"ConsequenceOptions", &ConsequenceOptions}, {"MeasureOptions", &MeasureOptions},
 };
 
-// The state of a fresh run: new records, then the defaults.
-class GraphicsOptionsTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        for (const NamedRecord &entry : kRecords)
-            *entry.record = TGraphicsElementOptions();
-        ArrowAlign = 1;
-        ShowMeasuresInGraph = false;
-        ColorDepth = 24;
-        SetDefaultOptions();
-    }
-};
+// Each test starts from the state of a fresh run (the test main resets the globals).
+using GraphicsOptionsTest = ::testing::Test;
 
 TGraphicsElementOptions CustomRecord()
 {

@@ -7,7 +7,6 @@
 #include "support/environment.h"
 #include "support/errors.h"
 #include "support/messages.h"
-#include "quantification/quantificationfixture.h"
 #include "testsupport.h"
 
 #include <QBuffer>
@@ -52,9 +51,7 @@ class InformationPageTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_locale = QLocale();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        ResetQuantification();
         MessageRecorder quiet;
         m_opened = LoadProjectFile(TestDataPath(QStringLiteral("browser/page_elements.vtlx")));
         ASSERT_TRUE(m_opened.Loaded);
@@ -62,12 +59,6 @@ protected:
         m_context.Project = m_opened.Project.get();
         m_context.ProjectDirectory = kFixtureFolder;
     }
-    void TearDown() override
-    {
-        QLocale::setDefault(m_locale);
-        ResetQuantification();
-    }
-
     TBarrierProject &project() { return *m_opened.Project; }
     TBarrierDiagram &diagram() { return *project().GetDiagram(0); }
     TBasicOperation *operation(const char *name) { return diagram().DiagramBarriers.GetFromName(S(name)); }
@@ -80,7 +71,6 @@ protected:
 
     TOpenedProject m_opened;
     TPageContext m_context;
-    QLocale m_locale;
 };
 
 } // namespace

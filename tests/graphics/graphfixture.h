@@ -17,27 +17,11 @@ inline void PrintTo(const QPoint &point, std::ostream *os)
     *os << '(' << point.x() << ", " << point.y() << ')';
 }
 
-/// Appearance, terms and scales at their start-up values; fixtures from tests/data/graphics.
+/// Loads the fixtures of tests/data/graphics; every test starts from the start-up state of the
+/// globals (the test main resets them).
 class GraphTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { resetGlobals(); }
-    void TearDown() override { resetGlobals(); }
-
-    static void resetGlobals()
-    {
-        SetDefaultOptions();
-        ShowMeasuresInGraph = false;
-        ArrowAlign = 1;
-        RestoreNativeTerms();
-        RefreshQuantificationTexts();
-        FailureQuantification = faqPFD;
-        ConditionQuantification = cdqProb;
-        EventQuantification = evqFreqHour;
-        SeverityList.clear();
-        SetDefaultQuantificationOptions();
-    }
-
     /// Loads a fixture (the messages of its dangling references are recorded) and returns the diagram.
     TBarrierDiagram *load(const char *file, const char *diagram)
     {

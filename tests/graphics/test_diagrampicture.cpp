@@ -70,7 +70,6 @@ TEST(DiagramPicture, ColourDepthsGiveTheirFormats)
 
 TEST(DiagramPicture, TooLargeIsRefusedAndKeepsThePreviousPicture)
 {
-    SetDefaultOptions();
     const TOpenedProject opened = LoadProjectFile(QStringLiteral(VANTRIX_EXAMPLES "/plant.vtlx"));
     TBarrierDiagram *diagram = opened.Project->GetDiagram(0);
     TGraphElements graph(diagram);
@@ -88,7 +87,6 @@ TEST(DiagramPicture, TooLargeIsRefusedAndKeepsThePreviousPicture)
 // kept by the window stays as it was.
 TEST(DiagramPicture, ARedrawReusesThePictureOnlyWhenNothingElseHoldsIt)
 {
-    SetDefaultOptions();
     const TOpenedProject opened = LoadProjectFile(QStringLiteral(VANTRIX_EXAMPLES "/plant.vtlx"));
     TBarrierDiagram *diagram = opened.Project->GetDiagram(0);
     TGraphElements graph(diagram);

@@ -60,7 +60,6 @@ TEST(GoldenPictures, ExampleDiagramsLookAsStored)
         ASSERT_EQ(DiagramBitmap.size(), stored.size()) << golden.file;
         EXPECT_LT(differingShare(DiagramBitmap, stored), 0.01) << golden.file;
     }
-    SetDefaultOptionSet();
 }
 
 } // namespace

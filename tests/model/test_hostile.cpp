@@ -1,6 +1,5 @@
 // Hostile project files: each one either loads with exactly the message boxes it calls for, or
 // stops with an EFileError or EConvertError that names the file. None may crash.
-#include "appearance/graphicsoptions.h"
 #include "model/projectfile.h"
 #include "support/errors.h"
 #include "support/messages.h"
@@ -63,11 +62,7 @@ void expectSavesAndReadsAgain(TOpenedProject &opened, const MessageRecorder &mes
     EXPECT_EQ(messages.count(), before) << messages.texts().join(QLatin1Char('\n')).toStdString();
 }
 
-class HostileFile : public testing::TestWithParam<HostileCase>
-{
-protected:
-    void SetUp() override { SetDefaultOptions(); }
-};
+using HostileFile = testing::TestWithParam<HostileCase>;
 
 TEST_P(HostileFile, LoadsOrFailsClearly)
 {
@@ -158,8 +153,6 @@ INSTANTIATE_TEST_SUITE_P(
 class HostileModel : public testing::Test
 {
 protected:
-    void SetUp() override { SetDefaultOptions(); }
-
     TOpenedProject load(const char *file)
     {
         TOpenedProject opened = LoadProjectFile(hostilePath(file));
@@ -322,7 +315,6 @@ QByteArray nested(const char *tag, int depth, const char *inner)
 
 TEST(HostileGenerated, DeepNestingLoadsAndSavesWithoutExhaustingTheStack)
 {
-    SetDefaultOptions();
     constexpr int kDepth = 100000;
     const QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BarrierProject Name=\"Deep\">"
                             "<AllConditions><Condition Name=\"Leak\" ID=\"C1\"><Description>"
@@ -346,7 +338,6 @@ TEST(HostileGenerated, DeepNestingLoadsAndSavesWithoutExhaustingTheStack)
 
 TEST(HostileGenerated, HugeAttributeIsReadWhole)
 {
-    SetDefaultOptions();
     // 20 MB: as telling as 100 MB, at a fifth of the time.
     constexpr qsizetype kSize = 20 * 1000 * 1000;
     QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BarrierProject Name=\"Huge\"><AllConditions>"

@@ -25,13 +25,6 @@ QString WriteProject(const QString &name, const QByteArray &text)
 class ProjectTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        SetDefaultOptions();
-        ShowMeasuresInGraph = false;
-    }
-    void TearDown() override { ShowMeasuresInGraph = false; }
-
     /// Loads a project from text, keeping the messages it showed.
     TOpenedProject Load(const char *name, const QByteArray &text)
     {

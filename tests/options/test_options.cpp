@@ -6,11 +6,11 @@
 #include "support/errors.h"
 #include "support/messages.h"
 
-#include "quantification/quantificationfixture.h"
 #include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -29,22 +29,12 @@ QStringList Names(const TGenericSettings &store)
 class OptionsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { reset(); }
-    void TearDown() override
-    {
-        reset();
-        LocalOptions.reset();
-        ProjectOptions.reset();
-        ProjectTerms.reset();
-    }
+    /// The option set as at start, the stores kept: between a write and the read that must restore it.
     static void reset()
     {
-        CurrentTermsName = S("(Native)");
-        SetDefaultOptions();
-        ResetQuantification();
-        ShowMeasuresInGraph = false;
-        ArrowAlign = 1;
-        KeepOptionsProject = true;
+        ResetAppearanceGlobals();
+        ResetQuantificationGlobals();
+        ResetOptionsGlobals();
     }
 };
 
@@ -248,16 +238,8 @@ class OptionsFilesTest : public OptionsTest
 protected:
     void SetUp() override
     {
-        OptionsTest::SetUp();
         m_folder = MakeTempFolder(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         m_appData.emplace(m_folder);
-        m_locale = QLocale();
-    }
-    void TearDown() override
-    {
-        QLocale::setDefault(m_locale);
-        m_appData.reset();
-        OptionsTest::TearDown();
     }
     QString writeProject(const QByteArray &text)
     {
@@ -270,7 +252,6 @@ protected:
 
     QString m_folder;
     std::optional<AppDataScope> m_appData;
-    QLocale m_locale;
 };
 
 TEST_F(OptionsFilesTest, RoundTripUnderDecimalCommaAndPointForFilesAndElements)

@@ -10,37 +10,10 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-/// Every quantification global back to its start-up value, native terms in force.
-inline void ResetQuantification()
-{
-    RestoreNativeTerms();
-    RefreshQuantificationTexts();
-    FailureQuantification = faqPFD;
-    ConditionQuantification = cdqProb;
-    EventQuantification = evqFreqHour;
-    ConsequenceQuantification = csqFreeText;
-    SeverityList.clear();
-    SetDefaultQuantificationOptions();
-    MatrixColorsConseq = false;
-}
-
-/// Resets the globals before and after each case and restores the default locale.
+/// The test main resets the globals and the locale before each case; UseLocale switches the
+/// locale for one case.
 class QuantificationTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_locale = QLocale();
-        ResetQuantification();
-    }
-    void TearDown() override
-    {
-        QLocale::setDefault(m_locale);
-        ResetQuantification();
-    }
-
     static void UseLocale(const char *name) { QLocale::setDefault(QLocale(QString::fromLatin1(name))); }
-
-private:
-    QLocale m_locale;
 };

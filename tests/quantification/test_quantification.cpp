@@ -592,7 +592,7 @@ TEST_F(FrequencyClasses, ShownInEveryEventScaleAndLocale)
         {evqOrvak, "en_US", L({"2", "6", "10"}), 3}, // categories get no terminal class
     };
     for (const Row &row : rows) {
-        ResetQuantification();
+        ResetQuantificationGlobals();
         UseLocale(row.locale);
         EventQuantification = row.scale;
         QStringList shown;
@@ -639,7 +639,7 @@ TEST_F(FrequencyClasses, TypedBoundsAreStoredPerHourWithTenDigits)
         {evqOrvak, "en_US", L({"2", "99"}), L({"1.141552511E-5", "0"}), 0},
     };
     for (const Row &row : rows) {
-        ResetQuantification();
+        ResetQuantificationGlobals();
         UseLocale(row.locale);
         EventQuantification = row.scale;
         QStringList stored = L({"old"});

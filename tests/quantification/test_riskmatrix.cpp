@@ -18,7 +18,6 @@ class RiskMatrix : public QuantificationTest
 protected:
     void SetUp() override
     {
-        QuantificationTest::SetUp();
         SeverityList = QStringList{S("Minor"), S("Major")};
         FrequencyClassList = QStringList{S("1E-5"), S("1E-7"), S("0")};
         MatrixColorString = S("123409");
@@ -132,7 +131,7 @@ TEST_F(RiskMatrix, WithoutAMatrixTheOptionIsSwitchedOffAndReported)
 
 TEST_F(RiskMatrix, TheDefaultOptionsDefineNoMatrix)
 {
-    ResetQuantification();
+    ResetQuantificationGlobals();
     ConsequenceQuantification = csqOrvak;
     FillStandardSeverityList();
     MatrixColorsConseq = true;

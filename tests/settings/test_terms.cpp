@@ -2,6 +2,7 @@
 #include "settings/settingsstore.h"
 #include "settings/terminology.h"
 #include "settings/terms.h"
+#include "support/environment.h"
 #include "support/errors.h"
 #include "support/messages.h"
 #include "support/strlib.h"
@@ -33,32 +34,11 @@ QString Native()
     return GlobalTexts::NativeTermsName.toString();
 }
 
-// Every case starts from native terms, no terminology in force, an application data folder of its
-// own and no settings stores.
+// Every case starts as a fresh run does (the test main resets the globals): native terms, no
+// terminology in force, an empty application data folder and no settings stores.
 class Terms : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        RestoreNativeTerms();
-        CurrentTermsName = Native();
-        m_savedAppData = qgetenv("APPDATA");
-        const QString name = S(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        m_appData = MakeTempFolder(QStringLiteral("terms_") + name);
-        qputenv("APPDATA", QFile::encodeName(m_appData));
-        m_savedLocal = std::move(LocalOptions);
-        m_savedProjectTerms = std::move(ProjectTerms);
-    }
-
-    void TearDown() override
-    {
-        LocalOptions = std::move(m_savedLocal);
-        ProjectTerms = std::move(m_savedProjectTerms);
-        qputenv("APPDATA", m_savedAppData);
-        RestoreNativeTerms();
-        CurrentTermsName = Native();
-    }
-
     void InstallTerminologyFile(const char *fixture)
     {
         QDir().mkpath(QFileInfo(TerminologyFileName()).path());
@@ -75,13 +55,7 @@ protected:
         ProjectTerms->Assign(StoreOf(lines));
     }
 
-    QString m_appData;
     TXMLDocument m_project;
-
-private:
-    QByteArray m_savedAppData;
-    std::unique_ptr<TMySettings> m_savedLocal;
-    std::unique_ptr<TXMLSettings> m_savedProjectTerms;
 };
 
 // --- The term table -------------------------------------------------------------------------
@@ -387,7 +361,7 @@ TEST_F(Terms, ResetWithoutStoresOnlyRestoresTheTerms)
     EXPECT_EQ(recorder.count(), 0);
     EXPECT_TRUE(changesSaved);
     EXPECT_EQ(Term(QStringLiteral("Barrier")), QStringLiteral("Barrier"));
-    EXPECT_FALSE(QFile::exists(m_appData + QStringLiteral("/vantrix/VantraOptions.txt")));
+    EXPECT_FALSE(QFile::exists(AppDataFolder() + QStringLiteral("/VantraOptions.txt")));
 }
 
 } // namespace

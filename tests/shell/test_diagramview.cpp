@@ -94,15 +94,6 @@ struct GestureCase
 class DiagramViewTest : public GraphTest
 {
 protected:
-    void TearDown() override
-    {
-        m_view.reset();
-        GraphElements.reset();
-        DiagramBitmap = QImage();
-        DiagramScale = TDiagramScale();
-        GraphTest::TearDown();
-    }
-
     void showDiagram(double zoom, const char *name = kReactor, QSize size = QSize(1300, 700))
     {
         m_view.reset();

@@ -1,9 +1,7 @@
 #include "shell/elementbrowserframe.h"
 
-#include "quantification/quantification.h"
 #include "browser/informationpage.h"
 #include "model/projectfile.h"
-#include "settings/terms.h"
 #include "shell/projectfiles.h"
 #include "support/errors.h"
 #include "support/messages.h"
@@ -72,19 +70,11 @@ class ElementBrowserFrameTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RestoreNativeTerms();
-        RefreshQuantificationTexts();
         MessageRecorder quiet;
         CurrentProject = LoadProjectFile(TestDataPath(QStringLiteral("browser/page_elements.vtlx")));
         ASSERT_TRUE(CurrentProject.Loaded);
         ProjectDirectory = TestDataPath(QStringLiteral("browser"));
     }
-    void TearDown() override
-    {
-        NewEmptyProject();
-        ProjectDirectory.clear();
-    }
-
     TAbstractElement *element(const char *name)
     {
         return CurrentProject.Project->GetDiagram(0)->DiagramBarriers.GetFromName(QString::fromUtf8(name));

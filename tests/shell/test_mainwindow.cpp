@@ -61,25 +61,14 @@ class MainWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetDefaultOptionSet();
         AppSettings = std::make_unique<TMySettings>(QStringLiteral("VantraSettings"));
-        AppSettings->Clear();
         AppSettings->Save();
-        RecentFiles.clear();
-        CurrentDiagram = -1;
-        DiagramScale.SetPixelPerAbsUnit(1);
         m_folder = MakeTempFolder(QStringLiteral("mainwindow"));
         // Opening rewrites nothing, but autosave tests must never touch the example.
         m_project = m_folder + QStringLiteral("/plant.vtlx");
         QFile::remove(m_project);
         ASSERT_TRUE(QFile::copy(examplePath(), m_project));
         window = std::make_unique<ScriptedMainForm>();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        NewEmptyProject();
-        AppSettings.reset();
     }
     void open(const QString &fileName)
     {

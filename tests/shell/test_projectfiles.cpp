@@ -1,15 +1,14 @@
 #include "shell/projectfiles.h"
 
 #include "graphics/graphelements.h"
+#include "model/project.h"
 #include "options/options.h"
 #include "settings/settingsstore.h"
-#include "settings/terms.h"
 #include "support/clock.h"
 #include "support/environment.h"
 #include "support/errors.h"
 #include "support/messages.h"
 
-#include "quantification/quantificationfixture.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -47,33 +46,8 @@ class ProjectFilesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QDir(AppDataFolder()).removeRecursively();
         QDir().mkpath(AppDataFolder());
         AppSettings = std::make_unique<TMySettings>(QStringLiteral("VantraSettings"));
-        RecentFiles.clear();
-        RecentFilesChanged = nullptr;
-        AutoSaveStatusText = nullptr;
-        SetAutoSaveStatusText = nullptr;
-        CurrentFileName.clear();
-        ProjectDirectory.clear();
-        CurrentDiagram = -1;
-        ChangesSaved = true;
-        ProjectFileCurrent = true;
-        NewEmptyProject();
-    }
-    void TearDown() override
-    {
-        NewEmptyProject();
-        RecentFilesChanged = nullptr;
-        AutoSaveStatusText = nullptr;
-        SetAutoSaveStatusText = nullptr;
-        AppSettings.reset();
-        LocalOptions.reset();
-        CurrentTermsName = S("(Native)");
-        SetDefaultOptions();
-        ResetQuantification();
-        QLocale::setDefault(QLocale::c());
-        QDir(AppDataFolder()).removeRecursively();
     }
 
     /// Opens the example as the Open command does at kOpened, then marks it changed.
@@ -296,6 +270,8 @@ TEST_F(ProjectFilesTest, AFailedAutoSaveKeepsTheLastGoodCopies)
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.name);
+        // Each row starts without the copies and blocking folders of the one before.
+        QDir(AppDataFolder()).removeRecursively();
         SetUp();
         ClockOverride clock(kOpened);
         openChangedPlant(clock);
@@ -331,8 +307,38 @@ TEST_F(ProjectFilesTest, AFailedAutoSaveKeepsTheLastGoodCopies)
         EXPECT_EQ(StoredSetting(S("PreviousAutoSave")), previousNote);
         EXPECT_EQ(LastSaveTime, kOpened.addSecs(800));
         EXPECT_EQ(statusShown, (QStringList{S("Autosaving..."), S("Current Diagram: Reactor")}));
-        TearDown();
+        SetAutoSaveStatusText = nullptr;
     }
+}
+
+// --- The reset between tests -------------------------------------------------------------------
+
+TEST_F(ProjectFilesTest, ResetShellGlobalsGoesBackToTheStartUpState)
+{
+    ClockOverride clock(kOpened);
+    OpenChosenFile(PlantPath());
+    GraphElements = std::make_unique<TGraphElements>(CurrentProject.Project->GetDiagram(0));
+    CurrentDiagram = 2;
+    ChangesSaved = false;
+    ProjectFileCurrent = false;
+    RecentFilesChanged = [] {};
+    AutoSaveStatusText = [] { return QString(); };
+    SetAutoSaveStatusText = [](const QString &) {};
+    clock.set(kOpened.addSecs(60));
+
+    ResetShellGlobals();
+
+    ASSERT_TRUE(CurrentProject.Project && CurrentProject.Document);
+    EXPECT_FALSE(CurrentProject.Loaded);
+    EXPECT_EQ(CurrentProject.Project->Name(), S("No Project"));
+    EXPECT_EQ(CurrentProject.Project->Count(), 0);
+    EXPECT_EQ(GraphElements, nullptr);
+    EXPECT_FALSE(ProjectOptions || ProjectTerms);
+    EXPECT_EQ(CurrentDiagram, -1);
+    EXPECT_TRUE(CurrentFileName.isEmpty() && ProjectDirectory.isEmpty() && RecentFiles.isEmpty());
+    EXPECT_TRUE(ChangesSaved && ProjectFileCurrent);
+    EXPECT_EQ(LastSaveTime, kOpened.addSecs(60));
+    EXPECT_FALSE(RecentFilesChanged || AutoSaveStatusText || SetAutoSaveStatusText);
 }
 
 } // namespace
