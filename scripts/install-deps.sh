@@ -7,6 +7,9 @@ PACKAGES=(
   libpugixml-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  # Metric-compatible stand-ins for the fonts project files name (Arial, Times New Roman, Courier
+  # New; Wine's Tahoma), which the program and its picture tests draw with.
+  fonts-liberation2 fonts-wine
 )
 missing=()
 for package in "${PACKAGES[@]}"; do

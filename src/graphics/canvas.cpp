@@ -1,6 +1,8 @@
 #include "graphics/canvas.h"
 
 #include <QColor>
+#include <QFile>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QHash>
@@ -209,10 +211,38 @@ void appendRaw(QByteArray &key, const T &value)
 
 } // namespace
 
+void RegisterFontSubstitutes()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    const QString tahoma = QStringLiteral("Tahoma");
+    if (!QFontDatabase::hasFamily(tahoma)) {
+        // Where Debian's fonts-wine keeps it, outside the folders fontconfig searches.
+        for (const char *file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
+            const QString path = QString::fromLatin1(file);
+            if (QFile::exists(path))
+                QFontDatabase::addApplicationFont(path);
+        }
+    }
+    // A substitute counts only when the family itself is missing; Arimo, Tinos and Cousine are
+    // the same designs under other names.
+    QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
+    QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
+                               {QStringLiteral("Liberation Serif"), QStringLiteral("Tinos")});
+    QFont::insertSubstitutions(QStringLiteral("Courier New"),
+                               {QStringLiteral("Liberation Mono"), QStringLiteral("Cousine")});
+    // Without Wine's Tahoma: a sans serif installed with the program, nearer its width than
+    // fontconfig's usual fallback (DejaVu Sans, which is wider).
+    QFont::insertSubstitution(tahoma, QStringLiteral("Liberation Sans"));
+}
+
 // Font database look-ups happen once per distinct face, size and style of the run.
 TCanvas::FontCacheEntry &TCanvas::CachedFontOf(const TFont &value)
 {
     static std::unordered_map<QString, FontCacheEntry> cache;
+    RegisterFontSubstitutes();
     const int pixels = PixelSizeOf(value.Size);
     QString key = value.Name;
     key += QChar(u'\x1f');

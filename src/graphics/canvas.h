@@ -152,3 +152,9 @@ private:
 QColor ToQColor(TColor Color);
 /// The TColor of a Qt colour.
 TColor FromQColor(const QColor &Color);
+
+/// Project files name the fonts of another platform (Arial, Tahoma, Times New Roman, Courier New).
+/// Where those are missing, their metric-compatible stand-ins are used (Liberation Sans, Serif and
+/// Mono; Wine's Tahoma, loaded from its file when fontconfig does not list it), so that texts fit
+/// their boxes as they do where the fonts exist. Runs once; the canvas calls it before its first font.
+void RegisterFontSubstitutes();

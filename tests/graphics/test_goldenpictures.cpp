@@ -1,13 +1,20 @@
 // Whole-diagram pictures against stored ones: guards the drawing against accidental change while
-// tolerating antialiasing noise. Regenerate a golden file with
-//   vantrix-cli render examples/plant.vtlx -d DIAGRAM -z PERCENT [switches] -o tests/data/graphics/golden_*.png
+// tolerating antialiasing noise. These tests see only the fonts of tests/data/graphics/fonts.conf
+// (test_pinnedfonts.cpp); regenerate a golden file with the same fonts:
+//   FONTCONFIG_FILE=tests/data/graphics/fonts.conf vantrix-cli render examples/plant.vtlx \
+//     -d DIAGRAM -z PERCENT [switches] -o tests/data/graphics/golden_*.png
+#include "graphics/canvas.h"
 #include "graphics/diagrampicture.h"
 #include "graphics/graphelements.h"
 #include "appearance/graphicsoptions.h"
+#include "model/conditions.h"
+#include "model/project.h"
 #include "options/options.h"
+#include "quantification/quantification.h"
 
 #include "testsupport.h"
 
+#include <QFontInfo>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -44,6 +51,8 @@ double differingShare(const QImage &a, const QImage &b)
 
 TEST(GoldenPictures, ExampleDiagramsLookAsStored)
 {
+    ASSERT_EQ(QFontInfo(TCanvas::QtFont(TFont())).family(), S("Liberation Sans"))
+        << "the stored pictures are drawn with Liberation Sans for Arial: scripts/install-deps.sh installs it";
     for (const Golden &golden : {Golden{"golden_loading_bay.png", "Loading bay toxic exposure", 100, true, false},
                                  Golden{"golden_tank_50.png", "Tank T-201 overfill", 50, false, true}}) {
         const TOpenedProject opened = OpenProjectWithOptions(QStringLiteral(VANTRIX_EXAMPLES "/plant.vtlx"));
@@ -60,6 +69,31 @@ TEST(GoldenPictures, ExampleDiagramsLookAsStored)
         ASSERT_EQ(DiagramBitmap.size(), stored.size()) << golden.file;
         EXPECT_LT(differingShare(DiagramBitmap, stored), 0.01) << golden.file;
     }
+}
+
+TEST(GoldenPictures, ExampleValuesAreWrittenAsTheDiagramShowsThem)
+{
+    const TOpenedProject opened = OpenProjectWithOptions(QStringLiteral(VANTRIX_EXAMPLES "/plant.vtlx"));
+    ASSERT_TRUE(opened.Project);
+    const struct
+    {
+        const char *condition;
+        const char *shown;
+    } rows[] = {
+        {"Overpressure in reactor", "0.00006 /y"}, // was 6E-5 /y
+        {"Spill outside bund", "0.00004 /y"},
+        {"Toxic dispersion", "0.00425 /y"},
+        {"Vessel rupture", "1.2E-7 /y"},
+    };
+    const TConditions &conditions = opened.Project->AllConditions;
+    for (const auto &row : rows) {
+        const TCondition *condition = conditions.GetCondition(conditions.GetIndex(S(row.condition)));
+        ASSERT_TRUE(condition) << row.condition;
+        EXPECT_EQ(displayValueText(ConditionDisplayValue(*condition)) + QLatin1Char(' ') + EventQuantUnit[EventQuantification],
+                  S(row.shown))
+            << row.condition;
+    }
+    SetDefaultOptionSet();
 }
 
 } // namespace
