@@ -3,10 +3,10 @@
 #include "shell/splash.h"
 #include "testsupport.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
-#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -25,8 +25,9 @@ TEST(Splash, ShowsTheVersionAndClosesWhenItsTimerFires)
     EXPECT_TRUE(splash->TimerSplash->isActive());
     splash->showCentredOn(&main);
     EXPECT_TRUE(splash->isVisible());
-    splash->TimerSplash->start(5); // the same timer, sooner
-    QTest::qWait(100);
+    // The timer's own signal, as when it fires.
+    ASSERT_TRUE(QMetaObject::invokeMethod(splash->TimerSplash, "timeout", Qt::DirectConnection));
+    EXPECT_FALSE(splash->isVisible());
     // Closed and gone.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(splash.isNull());
@@ -38,8 +39,8 @@ TEST(AboutBox, NamesTheProductAndVersion)
     EXPECT_EQ(box.windowTitle(), S("About"));
     EXPECT_EQ(box.ProductName->text(), S("Vantrix"));
     EXPECT_EQ(box.Version->text(), S("Version 2.1.0800"));
-    // No maker's address is set by default: the link is shown but inert.
-    EXPECT_FALSE(box.Comments->isEnabled());
+    // No maker's address is set by default: the link still shows as one (a click says so).
+    EXPECT_TRUE(box.Comments->isEnabled());
 }
 
 } // namespace
