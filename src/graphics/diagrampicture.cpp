@@ -5,12 +5,12 @@
 #include "appearance/graphicsoptions.h"
 #include "graphics/graphicstools.h"
 #include "model/project.h"
+#include "support/environment.h"
 
 #include <QBuffer>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 QImage DiagramBitmap;
@@ -27,6 +27,13 @@ QList<QRgb> sixteenColours()
             qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
             qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
             qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+}
+
+void writePictureFile(const QString &fileName, const QByteArray &bytes)
+{
+    QString error;
+    if (!WriteFileAtomically(fileName, bytes, &error))
+        throw EFileError(QStringLiteral("Cannot write the picture %1: %2").arg(fileName, error));
 }
 
 } // namespace
@@ -151,11 +158,15 @@ bool SavePicture(const QImage &picture, const QString &fileName)
     } else {
         return false;
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFileError(QStringLiteral("Cannot write the picture %1: %2").arg(fileName, file.errorString()));
-    if (!out.save(&file, format) || !file.commit())
-        throw EFileError(QStringLiteral("Cannot write the picture %1: %2").arg(fileName, file.errorString()));
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!out.save(&buffer, format))
+            throw EFileError(QStringLiteral("Cannot write the picture %1: the picture cannot be encoded as %2")
+                                 .arg(fileName, QLatin1String(format)));
+    }
+    writePictureFile(fileName, bytes);
     return true;
 }
 
@@ -191,8 +202,6 @@ bool SaveDiagramVector(TBarrierDiagram &diagram, TGraphElements &graph, TDiagram
             graph.DrawElements(canvas, scale);
         }
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EFileError(QStringLiteral("Cannot write the picture %1: %2").arg(fileName, file.errorString()));
+    writePictureFile(fileName, bytes);
     return true;
 }

@@ -529,6 +529,11 @@ bool TBarrierProject::SaveProjectToXML(const QString &fileName)
         if (!FDocument)
             throw EFileError(QStringLiteral("No project document"));
         FDocument->SaveToFile(fileName);
+    } catch (const EVantrixError &error) {
+        // The file's name and the system's reason tell the user what to mend.
+        ShowMessage(QStringLiteral("Failed to write file, check that file is not in use by other application\n\n")
+                    + error.message());
+        return false;
     } catch (const std::exception &) {
         ShowMessage(QStringLiteral("Failed to write file, check that file is not in use by other application"));
         return false;

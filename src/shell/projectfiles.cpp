@@ -124,12 +124,13 @@ void SetStatus(const QString &text)
         SetAutoSaveStatusText(text);
 }
 
-/// Moves from onto to, replacing to in one step (rename(2) semantics).
-bool ReplaceByRename(const QString &from, const QString &to)
+/// Moves from onto to, replacing to in one step (rename(2) semantics). False with the system's reason.
+bool ReplaceByRename(const QString &from, const QString &to, QString &reason)
 {
     std::error_code error;
     std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
                             std::filesystem::path(QFile::encodeName(to).toStdString()), error);
+    reason = QString::fromLocal8Bit(error.message());
     return !error;
 }
 
@@ -170,9 +171,10 @@ bool WriteAutoSaveCopies(TBarrierProject &project)
     // A copy that cannot be kept as the previous one is given up; the new copy matters more.
     const bool rotated = QFileInfo(current).isFile() && CopyReplacing(current, previous);
 
-    if (!ReplaceByRename(fresh, current)) {
+    QString reason;
+    if (!ReplaceByRename(fresh, current, reason)) {
         QFile::remove(fresh);
-        throw EFileError(QStringLiteral("Cannot replace %1").arg(QDir::toNativeSeparators(current)));
+        throw EFileError(QStringLiteral("Cannot replace %1: %2").arg(QDir::toNativeSeparators(current), reason));
     }
 
     QString note;

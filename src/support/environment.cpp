@@ -2,10 +2,19 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QString ProgramFileName()
 {
@@ -29,30 +38,129 @@ bool OpenURLInBrowser(const QString &address)
     return url.isValid() && QDesktopServices::openUrl(url);
 }
 
-bool WriteFileAtomically(const QString &fileName, const QByteArray &contents, QString *errorText)
+namespace {
+
+QString systemReason(int error)
 {
-    const QFileInfo info(fileName);
-    if (!info.absoluteDir().exists() && !QDir().mkpath(info.absolutePath())) {
-        if (errorText)
-            *errorText = QStringLiteral("Cannot create the folder %1").arg(info.absolutePath());
-        return false;
-    }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (errorText)
-            *errorText = file.errorString();
-        return false;
-    }
-    if (file.write(contents) != contents.size()) {
-        if (errorText)
-            *errorText = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (errorText)
-            *errorText = file.errorString();
-        return false;
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool writeAll(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(std::min<qint64>(size, qint64(1) << 30)));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (written == 0) { // no progress and no reason given: the device is full
+            errno = ENOSPC;
+            return false;
+        }
+        data += written;
+        size -= written;
     }
     return true;
+}
+
+/// A name for the temporary file beside target: hidden, unique and short enough for any file system.
+QByteArray temporaryTemplate(const QByteArray &folder, const QByteArray &target)
+{
+    QByteArray base = target.mid(target.lastIndexOf('/') + 1);
+    base.truncate(200);
+    return folder + "/." + base + ".XXXXXX";
+}
+
+} // namespace
+
+QString NotAFileReason(const QString &fileName)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(fileName).constData(), &status) != 0 || S_ISREG(status.st_mode))
+        return {};
+    if (S_ISDIR(status.st_mode))
+        return QStringLiteral("it is a folder, not a file");
+    return QStringLiteral("it exists and is not a regular file");
+}
+
+bool WriteFileAtomically(const QString &fileName, const QByteArray &contents, QString *errorText)
+{
+    const auto fail = [errorText](const QString &reason) {
+        if (errorText)
+            *errorText = reason;
+        return false;
+    };
+    if (fileName.isEmpty())
+        return fail(systemReason(ENOENT));
+    QFileInfo info(fileName);
+    // A link is followed so that the link stays and the file it names is replaced.
+    if (info.isSymLink() && info.exists())
+        info = QFileInfo(info.canonicalFilePath());
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+
+    const QString refusal = NotAFileReason(fileName);
+    if (!refusal.isEmpty())
+        return fail(refusal);
+    struct stat status {};
+    const bool existed = ::stat(target.constData(), &status) == 0;
+    if (!existed && errno != ENOENT)
+        return fail(systemReason(errno));
+    if (!info.absoluteDir().exists()) {
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(info.absolutePath()).toStdString()), error);
+        if (error)
+            return fail(QStringLiteral("the folder %1 cannot be made: %2")
+                            .arg(info.absolutePath(), QString::fromLocal8Bit(error.message())));
+    }
+
+    QByteArray temporary = temporaryTemplate(QFile::encodeName(info.absolutePath()), target);
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return fail(systemReason(errno));
+    const auto abandon = [&](int error, bool open) {
+        if (open)
+            ::close(fd);
+        ::unlink(temporary.constData());
+        return fail(systemReason(error));
+    };
+
+    // The new file keeps the old one's permissions (and owner, where allowed); a new one gets the usual ones.
+    mode_t mode = 0;
+    if (existed) {
+        mode = status.st_mode & 07777;
+        // Only a privileged process may give a file away; the permissions apply either way.
+        if (::fchown(fd, status.st_uid, status.st_gid) != 0)
+            errno = 0;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd, mode) != 0)
+        return abandon(errno, true);
+    if (!writeAll(fd, contents.constData(), contents.size()))
+        return abandon(errno, true);
+    // Some file systems cannot sync; they say so with EINVAL, which is no failure of this write.
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)
+        return abandon(errno, true);
+    if (::close(fd) != 0)
+        return abandon(errno, false);
+    if (::rename(temporary.constData(), target.constData()) != 0)
+        return abandon(errno, false);
+    // The new name is on disk once the folder is synced; a folder that cannot be synced changes nothing.
+    const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
+bool IsSameFile(const QString &first, const QString &second)
+{
+    struct stat a {};
+    struct stat b {};
+    return ::stat(QFile::encodeName(first).constData(), &a) == 0 && ::stat(QFile::encodeName(second).constData(), &b) == 0
+        && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }

@@ -15,6 +15,17 @@ QString ProgramFileName();
 /// Returns false when the desktop could not open it.
 bool OpenURLInBrowser(const QString &address);
 
-/// Writes the whole file or nothing: the old file stays intact when any step fails.
-/// Returns false and fills errorText (when given) on failure.
+/// Every file the program writes goes through here. The contents go to a temporary file beside the
+/// target; write, sync and close are checked and the file is renamed into place, so the target is
+/// either the whole new file or the old file exactly as it was, and no temporary file stays behind.
+/// A target that exists and is not a regular file (a folder, FIFO or device) is refused; a link is
+/// followed and stays a link. Missing folders are made. Returns false and puts the system's reason
+/// into errorText (when given); callers name the file in their message.
 bool WriteFileAtomically(const QString &fileName, const QByteArray &contents, QString *errorText = nullptr);
+
+/// Why fileName must not be replaced by a file: it exists and is a folder, FIFO, device or socket.
+/// Empty when it may (it is a regular file or does not exist).
+QString NotAFileReason(const QString &fileName);
+
+/// True when both names lead to one existing file, also through links, hard links or other paths.
+bool IsSameFile(const QString &first, const QString &second);

@@ -48,7 +48,11 @@ TEST(DiagramPicture, SavesByEnding)
 
     EXPECT_FALSE(SavePicture(picture, folder + S("/x.jpg")));
     EXPECT_FALSE(QFile::exists(folder + S("/x.jpg")));
-    EXPECT_THROW(SavePicture(picture, folder + S("/missing/folder/x.png")), EFileError);
+    // A file where the folder should be: the picture cannot be written.
+    QFile blocker(folder + S("/blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_THROW(SavePicture(picture, folder + S("/blocker/x.png")), EFileError);
 }
 
 TEST(DiagramPicture, ColourDepthsGiveTheirFormats)

@@ -377,7 +377,10 @@ TEST_F(ProjectTest, SaveFailureShowsMessageAndReturnsFalse)
     const QString folder = MakeTempFolder(QStringLiteral("savefail"));
     EXPECT_FALSE(opened.Project->SaveProjectToXML(folder));
     ASSERT_EQ(messages.count(), 1);
-    EXPECT_EQ(messages.texts().first(), S("Failed to write file, check that file is not in use by other application"));
+    const QString text = messages.texts().first();
+    EXPECT_TRUE(text.startsWith(S("Failed to write file, check that file is not in use by other application\n\n")));
+    EXPECT_TRUE(text.contains(folder)) << text.toStdString();
+    EXPECT_TRUE(text.contains(S("it is a folder, not a file"))) << text.toStdString();
 }
 
 TEST_F(ProjectTest, ExampleProjectOpensSilentlyAndComesBackByteForByte)
