@@ -1,12 +1,18 @@
 #include "cli/clicommands.h"
 
+#include "support/environment.h"
 #include "support/errors.h"
 #include "support/messages.h"
 #include "support/version.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
+
+// The first failure to write standard output; 0 while every write went through.
+int g_outputError = 0;
 
 void printOut(const QString &text)
 {
@@ -39,13 +45,30 @@ QString generalUsage()
 void CliPrint(const QString &text)
 {
     const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) && !g_outputError)
+        g_outputError = errno ? errno : EIO;
 }
 
 void CliPrintError(const QString &text)
 {
     const QByteArray bytes = text.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+}
+
+void CheckOutputFile(const QString &output, const QString &input)
+{
+    if (IsSameFile(output, input))
+        throw EFileError(QStringLiteral("Cannot write %1: it is the input file %2").arg(output, input));
+    const QString reason = NotAFileReason(output);
+    if (!reason.isEmpty())
+        throw EFileError(QStringLiteral("Cannot write %1: %2").arg(output, reason));
+}
+
+void WriteOutputFile(const QString &output, const QByteArray &contents)
+{
+    QString error;
+    if (!WriteFileAtomically(output, contents, &error))
+        throw EFileError(QStringLiteral("Cannot write %1: %2").arg(output, error));
 }
 
 QString CliArguments::value(const QString &name) const
@@ -89,7 +112,9 @@ const std::vector<CliCommand> &CliCommands()
     return commands;
 }
 
-int RunCli(const QStringList &arguments)
+namespace {
+
+int runArguments(const QStringList &arguments)
 {
     if (arguments.isEmpty()) {
         printErr(generalUsage());
@@ -124,4 +149,22 @@ int RunCli(const QStringList &arguments)
     }
     printErr(QStringLiteral("vantrix-cli: unknown command or option \"%1\"\n\n").arg(first) + generalUsage());
     return ExitUsage;
+}
+
+} // namespace
+
+int RunCli(const QStringList &arguments)
+{
+    g_outputError = 0;
+    const int exitCode = runArguments(arguments);
+    // Standard output is buffered: a full disk often shows only here.
+    if (std::fflush(stdout) != 0 && !g_outputError)
+        g_outputError = errno ? errno : EIO;
+    if (!g_outputError && std::ferror(stdout))
+        g_outputError = EIO;
+    if (!g_outputError)
+        return exitCode;
+    printErr(QStringLiteral("vantrix-cli: cannot write to standard output: %1\n")
+                 .arg(QString::fromLocal8Bit(std::strerror(g_outputError))));
+    return exitCode == ExitOk ? int(ExitFailed) : exitCode;
 }

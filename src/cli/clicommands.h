@@ -50,6 +50,14 @@ void AddProjectCommands(std::vector<CliCommand> &commands);
 void AddRenderCommands(std::vector<CliCommand> &commands);
 void AddPageCommands(std::vector<CliCommand> &commands);
 
-/// Writes text to standard output / standard error in the local encoding.
+/// Writes text to standard output / standard error in the local encoding. A failed write to
+/// standard output makes RunCli exit 1.
 void CliPrint(const QString &text);
 void CliPrintError(const QString &text);
+
+/// Refuses (EFileError) to write output when it is the input file, also through another path or
+/// a link, or when it exists and is not a regular file (a folder, FIFO or device).
+void CheckOutputFile(const QString &output, const QString &input);
+
+/// Writes a whole output file or leaves the old one as it was; EFileError names the file and the reason.
+void WriteOutputFile(const QString &output, const QByteArray &contents);

@@ -4,7 +4,6 @@
 #include "browser/informationpage.h"
 #include "model/project.h"
 #include "options/options.h"
-#include "support/environment.h"
 #include "support/errors.h"
 
 #include <QFileInfo>
@@ -67,6 +66,7 @@ int runPage(const QStringList &rawArguments)
     const QString out = arguments.value(QStringLiteral("-o"));
 
     const QString fileName = arguments.positional.first();
+    CheckOutputFile(out, fileName);
     TOpenedProject opened = OpenProjectWithOptions(fileName);
     if (!opened.Loaded)
         throw EFileError(QStringLiteral("%1 is not a project file").arg(fileName));
@@ -87,9 +87,7 @@ int runPage(const QStringList &rawArguments)
     TPageContext context;
     context.Project = &project;
     context.ProjectDirectory = QFileInfo(fileName).absolutePath();
-    QString error;
-    if (!WriteFileAtomically(out, PageFileContents(DisplayInformationHtml(element, context)), &error))
-        throw EFileError(QStringLiteral("Cannot write %1: %2").arg(out, error));
+    WriteOutputFile(out, PageFileContents(DisplayInformationHtml(element, context)));
     return ExitOk;
 }
 

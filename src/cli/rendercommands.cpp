@@ -9,7 +9,12 @@
 #include "support/mathtools.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
+
+#include <new>
+#include <unistd.h>
 
 namespace {
 
@@ -26,16 +31,66 @@ QString endingOf(const QString &name)
     return {};
 }
 
-/// A diagram name as a file name: no folder separators, no leading dot.
+/// A diagram name as a file name: no folder separators or control characters, no leading dot.
 QString safeFileName(QString name)
 {
     for (QChar &c : name)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F)
             c = QLatin1Char('_');
-    while (name.startsWith(QLatin1Char('.')))
+    if (name.startsWith(QLatin1Char('.')))
         name[0] = QLatin1Char('_');
     return name.isEmpty() ? QStringLiteral("_") : name;
 }
+
+/// The longest start of name whose file-name bytes fit into room; whole characters only.
+QString cutToBytes(const QString &name, qsizetype room)
+{
+    qsizetype used = 0;
+    qsizetype end = 0;
+    while (end < name.size()) {
+        const qsizetype step = name.at(end).isHighSurrogate() && end + 1 < name.size()
+                && name.at(end + 1).isLowSurrogate() ? 2 : 1;
+        used += QFile::encodeName(name.mid(end, step)).size();
+        if (used > room)
+            break;
+        end += step;
+    }
+    return name.left(end);
+}
+
+/// File names for the pictures of many diagrams in one folder: each diagram its own file, also
+/// when names are alike or become alike as file names, each name short enough for the file system.
+class PictureFileNames
+{
+public:
+    PictureFileNames(const QString &folder, const QString &ending) : m_ending(ending)
+    {
+        const long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+        m_limit = limit > 0 ? limit : 255;
+    }
+
+    QString next(const QString &proposed)
+    {
+        const QString base = safeFileName(proposed);
+        const qsizetype endingBytes = QFile::encodeName(m_ending).size();
+        for (int number = 1;; ++number) {
+            const QString suffix = number == 1 ? QString() : QStringLiteral(" (%1)").arg(number);
+            const qsizetype room = m_limit - endingBytes - QFile::encodeName(suffix).size();
+            const QString name = cutToBytes(base, room) + suffix + m_ending;
+            // The bytes on disk decide: names that differ only in characters the file name
+            // cannot hold are the same file.
+            if (!m_used.contains(QFile::encodeName(name))) {
+                m_used.insert(QFile::encodeName(name));
+                return name;
+            }
+        }
+    }
+
+private:
+    QString m_ending;
+    qsizetype m_limit = 255;
+    QSet<QByteArray> m_used;
+};
 
 void renderOne(TBarrierDiagram &diagram, double zoom, const QString &outFile)
 {
@@ -79,6 +134,8 @@ int runRender(const QStringList &rawArguments)
     }
 
     const QString fileName = arguments.positional.first();
+    if (!all)
+        CheckOutputFile(out, fileName);
     TOpenedProject opened = OpenProjectWithOptions(fileName);
     if (!opened.Loaded)
         throw EFileError(QStringLiteral("%1 is not a project file").arg(fileName));
@@ -112,11 +169,28 @@ int runRender(const QStringList &rawArguments)
         ending = QStringLiteral(".png");
     if (!QDir().mkpath(out))
         throw EFileError(QStringLiteral("Cannot create the folder %1").arg(out));
+    // A diagram that cannot be drawn or written does not keep the others from being written.
     const QString projectName = QFileInfo(fileName).fileName();
+    PictureFileNames names(out, ending);
+    QStringList failures;
     for (int i = 0; i < project.Count(); ++i) {
         TBarrierDiagram *diagram = project.GetDiagram(i);
-        const QString name = safeFileName(ProposedPictureFileName(projectName, diagram->Name()));
-        renderOne(*diagram, zoom, QDir(out).filePath(name + ending));
+        const QString picture = QDir(out).filePath(names.next(ProposedPictureFileName(projectName, diagram->Name())));
+        try {
+            CheckOutputFile(picture, fileName);
+            renderOne(*diagram, zoom, picture);
+        } catch (const EVantrixError &error) {
+            failures << QStringLiteral("  \"%1\": %2\n").arg(diagram->Name(), error.message());
+        } catch (const std::bad_alloc &) {
+            failures << QStringLiteral("  \"%1\": not enough memory to draw it\n").arg(diagram->Name());
+        }
+    }
+    if (!failures.isEmpty()) {
+        CliPrintError(QStringLiteral("vantrix-cli render: %1 of %2 diagrams were not written:\n")
+                          .arg(failures.size())
+                          .arg(project.Count())
+                      + failures.join(QString()));
+        return ExitFailed;
     }
     return ExitOk;
 }
@@ -132,7 +206,10 @@ void AddRenderCommands(std::vector<CliCommand> &commands)
                         "Draws one diagram (by name; the first when -d is absent) into OUT, whose ending\n"
                         "chooses the format: .png, .tra.png (white transparent), .bmp, .svg or .pdf.\n"
                         "With -d all, every diagram is drawn into the folder OUT with the proposed file\n"
-                        "names, as PNG unless the folder's name ends in one of the endings above.\n"
+                        "names, as PNG unless the folder's name ends in one of the endings above; names\n"
+                        "that are alike get \" (2)\", \" (3)\" ..., names too long for a file are cut.\n"
+                        "Diagrams that cannot be drawn or written are listed at the end (exit code 1).\n"
+                        "OUT must not be the project file, nor a folder, FIFO or device (one diagram).\n"
                         "-z sets the zoom in percent (100 when absent); the switches add what the View\n"
                         "menu shows: measures, probabilities, dependency marks, risk matrix colours.\n"),
          runRender});

@@ -1,0 +1,223 @@
+// Outputs of the command-line tool when writing fails or must not happen: exit code 1, a message
+// naming the file and the reason, the previous file byte for byte, nothing left behind.
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace {
+
+struct CliRun
+{
+    int exitCode = -1;
+    QString err;
+};
+
+/// Runs the tool; with fileSizeLimit, every file it writes is limited to that many bytes; with
+/// standardOutput, its standard output goes into that file.
+CliRun runCli(const QStringList &arguments, long long fileSizeLimit = 0, const QString &standardOutput = {})
+{
+    QProcess process;
+    if (fileSizeLimit > 0)
+        process.setChildProcessModifier([fileSizeLimit] { ApplyFileSizeLimit(fileSizeLimit); });
+    if (!standardOutput.isEmpty())
+        process.setStandardOutputFile(standardOutput);
+    process.start(QStringLiteral(VANTRIX_CLI_PATH), arguments);
+    process.waitForFinished(120000);
+    const int exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return {exitCode, QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+QString reasonOf(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+/// Each entry of the folder with its kind, so that a FIFO replaced by a file shows.
+QStringList entriesWithKinds(const QString &folder)
+{
+    QStringList result;
+    for (const QString &name : FolderEntries(folder)) {
+        struct stat status {};
+        ::lstat(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), &status);
+        result << name + QLatin1Char(':') + QString::number(status.st_mode & S_IFMT, 8);
+    }
+    return result;
+}
+
+const QByteArray kPrevious = "the previous contents\n";
+const QString kPlant = QStringLiteral(VANTRIX_EXAMPLES "/plant.vtlx");
+const QString kUnits = TestDataPath(QStringLiteral("cli/units.vtlx"));
+const QString kPage = TestDataPath(QStringLiteral("browser/page_elements.vtlx"));
+
+/// An output that fails: the file it replaces, and the arguments that write it into a folder.
+struct Output
+{
+    const char *what;
+    const char *fileName; ///< the previous file in the folder, which the command would replace
+    std::function<QStringList(const QString &folder)> arguments;
+};
+
+// Small outputs (below Qt's 16 KB file buffer) used to be reported as written.
+const std::vector<Output> kOutputs = {
+    {"page (small)", "keep.html",
+     [](const QString &folder) {
+         return QStringList{QStringLiteral("page"), kPage, QStringLiteral("-d"), QStringLiteral("Reactor"),
+                            QStringLiteral("-e"), QStringLiteral("Either"), QStringLiteral("-o"),
+                            folder + QStringLiteral("/keep.html")};
+     }},
+    {"roundtrip (small)", "keep.vtlx",
+     [](const QString &folder) {
+         return QStringList{QStringLiteral("roundtrip"), kUnits, QStringLiteral("-o"), folder + QStringLiteral("/keep.vtlx")};
+     }},
+    {"roundtrip (large)", "keep.vtlx",
+     [](const QString &folder) {
+         return QStringList{QStringLiteral("roundtrip"), kPlant, QStringLiteral("-o"), folder + QStringLiteral("/keep.vtlx")};
+     }},
+    {"render svg (small)", "keep.svg",
+     [](const QString &folder) {
+         return QStringList{QStringLiteral("render"), kUnits, QStringLiteral("-o"), folder + QStringLiteral("/keep.svg")};
+     }},
+    {"render png (large)", "keep.png",
+     [](const QString &folder) {
+         return QStringList{QStringLiteral("render"), kPlant, QStringLiteral("-o"), folder + QStringLiteral("/keep.png")};
+     }},
+    {"render -d all", "units_D.png",
+     [](const QString &folder) {
+         return QStringList{QStringLiteral("render"), kUnits, QStringLiteral("-d"), QStringLiteral("all"),
+                            QStringLiteral("-o"), folder};
+     }},
+};
+
+void expectFailedAndKept(const CliRun &run, const QString &kept, const QString &reason, const QStringList &before)
+{
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(kept)) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(reason)) << run.err.toStdString();
+    EXPECT_EQ(ReadWholeFile(kept), kPrevious);
+    EXPECT_EQ(FolderEntries(QFileInfo(kept).absolutePath()), before);
+}
+
+} // namespace
+
+TEST(CliWrite, FailedWriteExitsOneAndKeepsThePreviousFile)
+{
+    for (const Output &output : kOutputs) {
+        SCOPED_TRACE(output.what);
+        const QString folder = MakeTempFolder(QStringLiteral("cli_write_limit"));
+        const QString kept = folder + QLatin1Char('/') + S(output.fileName);
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(kPrevious) == kPrevious.size());
+        file.close();
+        const QStringList before = FolderEntries(folder);
+        expectFailedAndKept(runCli(output.arguments(folder), 50), kept, reasonOf(EFBIG), before);
+    }
+}
+
+TEST(CliWrite, FullFileSystemExitsOneAndKeepsThePreviousFile)
+{
+    for (const Output &output : kOutputs) {
+        SCOPED_TRACE(output.what);
+        const FullFileSystem full(QStringLiteral("cli_write_full"), S(output.fileName), kPrevious);
+        if (full.folder().isEmpty())
+            GTEST_SKIP() << full.refusal().toStdString();
+        const QStringList before = FolderEntries(full.folder());
+        expectFailedAndKept(runCli(output.arguments(full.folder())), full.keptFile(), reasonOf(ENOSPC), before);
+    }
+}
+
+TEST(CliWrite, RefusesAnOutputThatIsTheInputOrNoFile)
+{
+    const QString folder = MakeTempFolder(QStringLiteral("cli_write_refuse"));
+    const QString project = folder + QStringLiteral("/project.vtlx");
+    ASSERT_TRUE(QFile::copy(kPage, project));
+    const QByteArray path = QFile::encodeName(folder);
+    ASSERT_EQ(::link((path + "/project.vtlx").constData(), (path + "/hard.png").constData()), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("project.vtlx"), folder + QStringLiteral("/link.svg")));
+    ASSERT_EQ(::mkfifo((path + "/fifo.png").constData(), 0644), 0);
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/folder.png")));
+    // A device of our own (root only): a copy of /dev/null, so that a fault cannot touch the real one.
+    const bool device = ::mknod((path + "/device.png").constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+
+    QStringList outputs = {folder + QStringLiteral("/./project.vtlx"), folder + QStringLiteral("/hard.png"),
+                           folder + QStringLiteral("/link.svg"), folder + QStringLiteral("/fifo.png"),
+                           folder + QStringLiteral("/folder.png")};
+    if (device)
+        outputs << folder + QStringLiteral("/device.png");
+    const QStringList before = entriesWithKinds(folder);
+    const QByteArray projectBytes = ReadWholeFile(project);
+    for (const QString &out : outputs) {
+        for (const QStringList &arguments :
+             {QStringList{QStringLiteral("page"), project, QStringLiteral("-d"), QStringLiteral("Reactor"),
+                          QStringLiteral("-e"), QStringLiteral("Either"), QStringLiteral("-o"), out},
+              QStringList{QStringLiteral("render"), project, QStringLiteral("-o"), out}}) {
+            if (arguments.first() == QLatin1String("render") && out.endsWith(QLatin1String(".vtlx")))
+                continue; // refused for its ending already
+            SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+            const CliRun run = runCli(arguments);
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_TRUE(run.err.contains(out)) << run.err.toStdString();
+            EXPECT_EQ(ReadWholeFile(project), projectBytes);
+            EXPECT_EQ(entriesWithKinds(folder), before);
+        }
+    }
+}
+
+TEST(CliWrite, FailedStandardOutputExitsOne)
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full";
+    for (const QStringList &arguments :
+         {QStringList{QStringLiteral("dump"), kPlant}, QStringList{QStringLiteral("dump"), kUnits},
+          QStringList{QStringLiteral("--help")}, QStringList{QStringLiteral("--version")},
+          QStringList{QStringLiteral("render"), QStringLiteral("--help")}}) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        const CliRun run = runCli(arguments, 0, QStringLiteral("/dev/full"));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("standard output: ") + reasonOf(ENOSPC))) << run.err.toStdString();
+    }
+}
+
+TEST(CliRender, AllDiagramsEachGetTheirOwnFile)
+{
+    const QString folder = MakeTempFolder(QStringLiteral("cli_render_all"));
+    const CliRun run = runCli({QStringLiteral("render"), TestDataPath(QStringLiteral("cli/render_all.vtlx")),
+                               QStringLiteral("-d"), QStringLiteral("all"), QStringLiteral("-o"), folder});
+    // The one too large to draw is listed; every other one is written.
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("1 of 8 diagrams were not written"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("\n  \"Huge\": "))) << run.err.toStdString();
+
+    const QStringList written = FolderEntries(folder);
+    EXPECT_EQ(written.size(), 7) << written.join(QLatin1Char('|')).toStdString();
+    for (const char *name : {"render_all_Tank_T-201 overfill.png", "render_all_Tank_T-201 overfill (2).png",
+                             "render_all_Tank_T-201 overfill (2) (2).png", "render_all_TANK_T-201 OVERFILL.png",
+                             "render_all_...png"})
+        EXPECT_TRUE(written.contains(S(name))) << name;
+    // The two long names: cut to the file system's 255 bytes, whole characters only, still two files.
+    QStringList longNames;
+    for (const QString &name : written)
+        if (name.startsWith(S("render_all_ÜÜ")))
+            longNames << name;
+    ASSERT_EQ(longNames.size(), 2);
+    for (const QString &name : longNames) {
+        EXPECT_LE(QFile::encodeName(name).size(), 255);
+        EXPECT_GT(QFile::encodeName(name).size(), 240);
+        EXPECT_TRUE(name.endsWith(QLatin1String(".png")));
+        EXPECT_FALSE(name.contains(QChar::ReplacementCharacter));
+    }
+    EXPECT_TRUE(longNames.first().endsWith(QLatin1String(" (2).png")) || longNames.last().endsWith(QLatin1String(" (2).png")));
+    for (const QString &name : written)
+        EXPECT_FALSE(QImage(folder + QLatin1Char('/') + name).isNull()) << name.toStdString();
+}
