@@ -93,7 +93,6 @@ TEST(GoldenPictures, ExampleValuesAreWrittenAsTheDiagramShowsThem)
                   S(row.shown))
             << row.condition;
     }
-    SetDefaultOptionSet();
 }
 
 } // namespace
