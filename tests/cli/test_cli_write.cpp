@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <functional>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -61,43 +60,30 @@ const QString kPlant = QStringLiteral(VANTRIX_EXAMPLES "/plant.vtlx");
 const QString kUnits = TestDataPath(QStringLiteral("cli/units.vtlx"));
 const QString kPage = TestDataPath(QStringLiteral("browser/page_elements.vtlx"));
 
-/// An output that fails: the file it replaces, and the arguments that write it into a folder.
+/// An output that fails: the file it would replace, and the command that writes it.
 struct Output
 {
     const char *what;
-    const char *fileName; ///< the previous file in the folder, which the command would replace
-    std::function<QStringList(const QString &folder)> arguments;
+    const char *fileName;    ///< the previous file in the folder
+    QStringList arguments;   ///< all but "-o OUT"
+    bool intoFolder = false; ///< OUT is the folder (render -d all), else the file
+
+    QStringList argumentsFor(const QString &folder) const
+    {
+        return arguments + QStringList{QStringLiteral("-o"), intoFolder ? folder : folder + QLatin1Char('/') + S(fileName)};
+    }
 };
 
 // Small outputs (below Qt's 16 KB file buffer) used to be reported as written.
 const std::vector<Output> kOutputs = {
     {"page (small)", "keep.html",
-     [](const QString &folder) {
-         return QStringList{QStringLiteral("page"), kPage, QStringLiteral("-d"), QStringLiteral("Reactor"),
-                            QStringLiteral("-e"), QStringLiteral("Either"), QStringLiteral("-o"),
-                            folder + QStringLiteral("/keep.html")};
-     }},
-    {"roundtrip (small)", "keep.vtlx",
-     [](const QString &folder) {
-         return QStringList{QStringLiteral("roundtrip"), kUnits, QStringLiteral("-o"), folder + QStringLiteral("/keep.vtlx")};
-     }},
-    {"roundtrip (large)", "keep.vtlx",
-     [](const QString &folder) {
-         return QStringList{QStringLiteral("roundtrip"), kPlant, QStringLiteral("-o"), folder + QStringLiteral("/keep.vtlx")};
-     }},
-    {"render svg (small)", "keep.svg",
-     [](const QString &folder) {
-         return QStringList{QStringLiteral("render"), kUnits, QStringLiteral("-o"), folder + QStringLiteral("/keep.svg")};
-     }},
-    {"render png (large)", "keep.png",
-     [](const QString &folder) {
-         return QStringList{QStringLiteral("render"), kPlant, QStringLiteral("-o"), folder + QStringLiteral("/keep.png")};
-     }},
-    {"render -d all", "units_D.png",
-     [](const QString &folder) {
-         return QStringList{QStringLiteral("render"), kUnits, QStringLiteral("-d"), QStringLiteral("all"),
-                            QStringLiteral("-o"), folder};
-     }},
+     {QStringLiteral("page"), kPage, QStringLiteral("-d"), QStringLiteral("Reactor"), QStringLiteral("-e"),
+      QStringLiteral("Either")}},
+    {"roundtrip (small)", "keep.vtlx", {QStringLiteral("roundtrip"), kUnits}},
+    {"roundtrip (large)", "keep.vtlx", {QStringLiteral("roundtrip"), kPlant}},
+    {"render svg (small)", "keep.svg", {QStringLiteral("render"), kUnits}},
+    {"render png (large)", "keep.png", {QStringLiteral("render"), kPlant}},
+    {"render -d all", "units_D.png", {QStringLiteral("render"), kUnits, QStringLiteral("-d"), QStringLiteral("all")}, true},
 };
 
 void expectFailedAndKept(const CliRun &run, const QString &kept, const QString &reason, const QStringList &before)
@@ -121,7 +107,7 @@ TEST(CliWrite, FailedWriteExitsOneAndKeepsThePreviousFile)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(kPrevious) == kPrevious.size());
         file.close();
         const QStringList before = FolderEntries(folder);
-        expectFailedAndKept(runCli(output.arguments(folder), 50), kept, reasonOf(EFBIG), before);
+        expectFailedAndKept(runCli(output.argumentsFor(folder), 50), kept, reasonOf(EFBIG), before);
     }
 }
 
@@ -133,7 +119,7 @@ TEST(CliWrite, FullFileSystemExitsOneAndKeepsThePreviousFile)
         if (full.folder().isEmpty())
             GTEST_SKIP() << full.refusal().toStdString();
         const QStringList before = FolderEntries(full.folder());
-        expectFailedAndKept(runCli(output.arguments(full.folder())), full.keptFile(), reasonOf(ENOSPC), before);
+        expectFailedAndKept(runCli(output.argumentsFor(full.folder())), full.keptFile(), reasonOf(ENOSPC), before);
     }
 }
 
