@@ -253,11 +253,17 @@ void TBarrierGraphSize::WriteXML(TXMLNode diagramNode)
 
 void TAbstractElement::SetName(const QString &name)
 {
-    if (name == PName)
+    const bool wasUnreadable = bool(m_unreadableName);
+    m_unreadableName = pugi::xml_attribute();
+    if (name == PName && !wasUnreadable)
         return;
     const QString oldName = PName;
     PName = name;
-    if (m_owner)
+    if (!m_owner)
+        return;
+    if (wasUnreadable)
+        m_owner->m_nameIndexValid = false; // it was in no index entry
+    else
         m_owner->elementRenamed(this, oldName);
 }
 
@@ -332,7 +338,14 @@ void TAbstractElement::ReadCommonXML(TXMLNode node)
 void TAbstractElement::ReadCommonXML(TXMLNode node, const TChildNodes &children)
 {
     XNode = node;
-    SetName(ReadAttributeText(node, "Name"));
+    bool unreadable = false;
+    SetName(ReadAttributeText(node, "Name", unreadable));
+    if (unreadable) {
+        // Two names that failed to read are no reason for a reference to find this element.
+        m_unreadableName = node.attribute("Name");
+        if (m_owner)
+            m_owner->m_nameIndexValid = false;
+    }
     const pugi::xml_attribute id = node.attribute("ID");
     QLatin1StringView asciiID;
     if (AsciiAttributeValue(id, asciiID) && !asciiID.isEmpty()) {
@@ -358,7 +371,8 @@ void TAbstractElement::WriteCommonXML()
 {
     if (!XNode)
         return;
-    SetAttribute(XNode, "Name", PName);
+    if (!m_unreadableName || XNode.attribute("Name") != m_unreadableName)
+        SetAttribute(XNode, "Name", PName);
     // A value still pending is the one in the document, unless the element has moved to another node.
     if (!m_pendingID || XNode.attribute("ID") != m_pendingID)
         SetAttribute(XNode, "ID", ID());
@@ -421,7 +435,14 @@ int TAbstractElements::GetIndexOfAttribute(TXMLNode node, const char *attribute,
     const pugi::xml_attribute found = node.attribute(attribute);
     QLatin1StringView ascii;
     if (!found || !AsciiAttributeValue(found, ascii) || ascii.isEmpty()) {
-        const QString name = ReadAttributeText(node, attribute);
+        bool unreadable = false;
+        const QString name = ReadAttributeText(node, attribute, unreadable);
+        if (unreadable) {
+            // A name that cannot be read refers to nothing; the message shows what it holds.
+            if (notFound)
+                *notFound = QString::fromUtf8(found.value());
+            return -1;
+        }
         const int index = GetIndex(name);
         if (index < 0 && notFound)
             *notFound = name;
@@ -631,6 +652,8 @@ TAbstractElements::NameKey TAbstractElements::storeName(const NameKey &key) cons
 void TAbstractElements::indexName(int index, const QString &name) const
 {
     if (name.isEmpty()) {
+        if (PList[size_t(index)]->m_unreadableName)
+            return; // an unreadable name is the key of nothing
         // Elements are appended and named in turn, so the new position is nearly always the last.
         if (m_unnamed.empty() || m_unnamed.back() < index)
             m_unnamed.push_back(index);

@@ -105,7 +105,8 @@ public:
     TAbstractElement(const TAbstractElement &) = delete;
     TAbstractElement &operator=(const TAbstractElement &) = delete;
 
-    /// The key of references; renaming keeps the owning collection's name index right.
+    /// The key of references; renaming keeps the owning collection's name index right. A name
+    /// that could not be read from the file is empty and the key of no reference.
     QString Name() const { return PName; }
     void SetName(const QString &name);
     QString Description() const;
@@ -156,6 +157,9 @@ private:
     mutable QString FID;
     mutable TXMLNode m_pendingDescription;
     mutable pugi::xml_attribute m_pendingID;
+    // The "Name" attribute when its value could not be read (not UTF-8, a lone surrogate): it is
+    // written back as the file had it until the element is renamed, and no reference finds it.
+    pugi::xml_attribute m_unreadableName;
 
     TAbstractElements *m_owner = nullptr;
     int m_index = -1; // position in m_owner, kept by the collection

@@ -3,6 +3,7 @@
 #include "appearance/graphicsoptions.h"
 #include "support/errors.h"
 #include "support/fileformat.h"
+#include "support/mathtools.h"
 #include "support/messages.h"
 
 #include <QHash>
@@ -293,19 +294,29 @@ void ConditionPlacement(TBarrierDiagram &diagram, TConditionPosList &list)
     }
 }
 
+/// A diagram's extent while it is computed, in 64 bits: a position may lie anywhere in the int
+/// range, and the box, snap and margin around it then reach beyond it.
+struct Extent
+{
+    qint64 left = 1000;
+    qint64 top = 1000;
+    qint64 right = -1000;
+    qint64 bottom = -1000;
+};
+
 /// Widens the extent by an element's box centred on its current position, the box shrunk to a
 /// multiple of twice the snap size.
-void GraphExtentOf(TBarrierGraphSize &size, const TPosition &position, int width, int height)
+void GraphExtentOf(Extent &size, const TPosition &position, qint64 width, qint64 height)
 {
-    const int twoSnap = 2 * SnapSize;
-    const int w = twoSnap != 0 ? twoSnap * (width / twoSnap) : width;
-    const int h = twoSnap != 0 ? twoSnap * (height / twoSnap) : height;
-    const int x = position.X();
-    const int y = position.Y();
-    size.FUpperLeft.setY(std::min(size.FUpperLeft.y(), y - h / 2));
-    size.FLowerRight.setY(std::max(size.FLowerRight.y(), y + h / 2));
-    size.FUpperLeft.setX(std::min(size.FUpperLeft.x(), x - w / 2));
-    size.FLowerRight.setX(std::max(size.FLowerRight.x(), x + w / 2));
+    const qint64 twoSnap = 2 * qint64(SnapSize);
+    const qint64 w = twoSnap != 0 ? twoSnap * (width / twoSnap) : width;
+    const qint64 h = twoSnap != 0 ? twoSnap * (height / twoSnap) : height;
+    const qint64 x = position.X();
+    const qint64 y = position.Y();
+    size.top = std::min(size.top, y - h / 2);
+    size.bottom = std::max(size.bottom, y + h / 2);
+    size.left = std::min(size.left, x - w / 2);
+    size.right = std::max(size.right, x + w / 2);
 }
 
 int MeasureCount(const TMeasuresList *measures)
@@ -313,16 +324,23 @@ int MeasureCount(const TMeasuresList *measures)
     return measures ? measures->Count() : 0;
 }
 
-/// The box of an element enlarged for n measures when measures are shown.
-QSize BoxWithMeasures(const TGraphicsElementOptions &options, bool hasMeasures, int n)
+struct Box
 {
-    int width = options.Width();
-    int height = options.Height();
+    qint64 width;
+    qint64 height;
+};
+
+/// The box of an element enlarged for n measures when measures are shown.
+Box BoxWithMeasures(const TGraphicsElementOptions &options, bool hasMeasures, int n)
+{
+    Box box{options.Width(), options.Height()};
     if (ShowMeasuresInGraph && hasMeasures) {
-        width += ((n - 1) * MeasureOptions.HorSeparation() + MeasureOptions.Offset.x()) * 2 + MeasureOptions.Width();
-        height += ((n - 1) * MeasureOptions.VerSeparation() + MeasureOptions.Offset.y()) * 2 + MeasureOptions.Height();
+        box.width += ((n - qint64(1)) * MeasureOptions.HorSeparation() + MeasureOptions.Offset.x()) * 2
+                     + MeasureOptions.Width();
+        box.height += ((n - qint64(1)) * MeasureOptions.VerSeparation() + MeasureOptions.Offset.y()) * 2
+                      + MeasureOptions.Height();
     }
-    return {width, height};
+    return box;
 }
 
 } // namespace
@@ -342,9 +360,7 @@ void TBarrierDiagram::UpdateConditions()
 
 TBarrierGraphSize &TBarrierDiagram::GetGraphSize()
 {
-    TBarrierGraphSize &size = FGraphSize;
-    size.FUpperLeft = QPoint(1000, 1000);
-    size.FLowerRight = QPoint(-1000, -1000);
+    Extent size;
     for (int i = 0; i < DiagramBarriers.Count(); ++i) {
         const TBasicOperation *operation = DiagramBarriers.GetObject(i);
         if (!operation)
@@ -352,9 +368,9 @@ TBarrierGraphSize &TBarrierDiagram::GetGraphSize()
         if (dynamic_cast<const TGate *>(operation)) {
             GraphExtentOf(size, operation->AbsPosition(), GateOptions.Width(), GateOptions.Height());
         } else if (const auto *barrier = dynamic_cast<const TBarrier *>(operation)) {
-            const QSize box = BoxWithMeasures(BarrierOptions, barrier->Measures != nullptr,
-                                              MeasureCount(barrier->Measures.get()));
-            GraphExtentOf(size, operation->AbsPosition(), box.width(), box.height());
+            const Box box = BoxWithMeasures(BarrierOptions, barrier->Measures != nullptr,
+                                            MeasureCount(barrier->Measures.get()));
+            GraphExtentOf(size, operation->AbsPosition(), box.width, box.height);
         } else if (dynamic_cast<const TEventBranch *>(operation)) {
             GraphExtentOf(size, operation->AbsPosition(), BarrierOptions.Width(), BarrierOptions.Height());
         }
@@ -363,9 +379,9 @@ TBarrierGraphSize &TBarrierDiagram::GetGraphSize()
         const TConditionAux *aux = InitialConditions.FGetAux(i);
         const TCondition *condition = aux->Condition();
         const bool hasMeasures = condition && condition->Measures;
-        const QSize box = BoxWithMeasures(InitialCondOptions, hasMeasures,
-                                          hasMeasures ? MeasureCount(condition->Measures.get()) : 0);
-        GraphExtentOf(size, aux->AbsPosition(), box.width(), box.height());
+        const Box box = BoxWithMeasures(InitialCondOptions, hasMeasures,
+                                        hasMeasures ? MeasureCount(condition->Measures.get()) : 0);
+        GraphExtentOf(size, aux->AbsPosition(), box.width, box.height);
     }
     for (int i = 0; i < IntermediateConditions.Count(); ++i)
         GraphExtentOf(size, IntermediateConditions.FGetAux(i)->AbsPosition(), IntermediateCondOptions.Width(),
@@ -373,17 +389,14 @@ TBarrierGraphSize &TBarrierDiagram::GetGraphSize()
     for (int i = 0; i < Consequences.Count(); ++i)
         GraphExtentOf(size, Consequences.FGetAux(i)->AbsPosition(), ConsequenceOptions.Width(),
                       ConsequenceOptions.Height());
-    if (size.FLowerRight.x() < size.FUpperLeft.x()) {
-        size.FUpperLeft.setX(0);
-        size.FLowerRight.setX(0);
-    }
-    if (size.FLowerRight.y() < size.FUpperLeft.y()) {
-        size.FUpperLeft.setY(0);
-        size.FLowerRight.setY(0);
-    }
-    size.FUpperLeft -= QPoint(Margin, Margin);
-    size.FLowerRight += QPoint(Margin, 2 * Margin);
-    return size;
+    if (size.right < size.left)
+        size.left = size.right = 0;
+    if (size.bottom < size.top)
+        size.top = size.bottom = 0;
+    // An extent beyond the int range stops at its ends: what lies further cannot be drawn.
+    FGraphSize.FUpperLeft = QPoint(ClampToInt(size.left - Margin), ClampToInt(size.top - Margin));
+    FGraphSize.FLowerRight = QPoint(ClampToInt(size.right + Margin), ClampToInt(size.bottom + 2 * qint64(Margin)));
+    return FGraphSize;
 }
 
 namespace {
@@ -414,8 +427,11 @@ constexpr int kMaxMoveSteps = 1000000;
 void MoveAway(const TBarrierDiagram &diagram, const void *self, TPosition &position)
 {
     for (int step = 0; step < kMaxMoveSteps && PositionOccupied(diagram, self, position); ++step) {
-        position.SetX(position.X() + 20);
-        position.SetY(position.Y() + 20);
+        const QPoint before = position.Pos();
+        position.SetX(ClampToInt(qint64(position.X()) + 20));
+        position.SetY(ClampToInt(qint64(position.Y()) + 20));
+        if (position.Pos() == before)
+            return; // at the end of the int range: no room further on
     }
 }
 
@@ -485,7 +501,9 @@ void TBarrierProject::LoadFromXML(const QString &fileName, TXMLDocument &xmlDoc)
         return;
     }
     XNode = root;
-    SetName(ReadAttributeText(root, "Name"));
+    bool unreadable = false;
+    SetName(ReadAttributeText(root, "Name", unreadable));
+    m_unreadableName = unreadable ? root.attribute("Name") : pugi::xml_attribute();
     const TXMLNode description = FindNode(root, "BarrierProjectDescription");
     PDescription = description ? NodeText(description) : QString();
     const QString method = ReadAttributeText(root, "ManCalculationMethod");
@@ -549,7 +567,8 @@ void TBarrierProject::WriteToXML()
     if (!root)
         root = FDocument->CreateDocumentElement("BarrierProject");
     XNode = root;
-    SetAttribute(root, "Name", Name());
+    if (!m_unreadableName || root.attribute("Name") != m_unreadableName || !Name().isEmpty())
+        SetAttribute(root, "Name", Name());
     SetNodeText(FindOrAddChild(root, "BarrierProjectDescription"), PDescription);
     SetAttribute(root, "ManCalculationMethod", ManCalculationMethodToText(FManCalculationMethod));
 

@@ -151,4 +151,7 @@ private:
     QString PDescription;
     MyManCalculationMethod FManCalculationMethod = mcmNoEffect;
     TXMLDocument *FDocument = nullptr;
+    // The root's "Name" when it could not be read: written back as the file had it while the
+    // project's name stays empty.
+    pugi::xml_attribute m_unreadableName;
 };

@@ -2,12 +2,19 @@
 
 #include <QLocale>
 #include <QString>
+#include <climits>
 
 /// The model's real type: extended precision where the processor has it.
 using Extended = long double;
 
 /// Kinds of the formatted float-to-text conversion.
 enum class TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber };
+
+/// The nearest int: sums of positions and sizes are formed in 64 bits and end at the int range.
+inline int ClampToInt(qint64 value)
+{
+    return value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : int(value);
+}
 
 /// ln(x) / ln(10); x > 0.
 Extended Log10(Extended x);

@@ -831,6 +831,13 @@ TXMLNode FindOrAddNamedChild(TXMLNode node, const char *tag, const QString &name
 
 QString ReadAttributeText(TXMLNode node, const char *attribute)
 {
+    bool unreadable = false;
+    return ReadAttributeText(node, attribute, unreadable);
+}
+
+QString ReadAttributeText(TXMLNode node, const char *attribute, bool &unreadable)
+{
+    unreadable = false;
     const pugi::xml_attribute found = node.attribute(attribute);
     if (!found)
         return QString();
@@ -842,6 +849,7 @@ QString ReadAttributeText(TXMLNode node, const char *attribute)
     if (!isValidUtf8(value)) {
         ShowMessage(QStringLiteral("Problem converting ") + QString::fromLatin1(attribute)
                     + QStringLiteral(" from Node ") + NodeName(node));
+        unreadable = true;
         return QString();
     }
     return QString::fromUtf8(value, qsizetype(length));

@@ -145,6 +145,9 @@ TXMLNode FindOrAddNamedChild(TXMLNode node, const char *tag, const QString &name
 /// The attribute's value; empty when missing. A value that is not valid UTF-8 shows the plain
 /// message "Problem converting <attribute> from Node <node name>" and reads as empty.
 QString ReadAttributeText(TXMLNode node, const char *attribute);
+/// The same; unreadable tells whether the value could not be turned into text (the message was
+/// shown and the result is empty), which an empty or missing value is not.
+QString ReadAttributeText(TXMLNode node, const char *attribute, bool &unreadable);
 /// The attribute's value when it is ASCII, as nearly every number, flag and date of a project is,
 /// straight from the document (valid while the attribute is unchanged); a missing attribute reads
 /// as empty. False for any other value.

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <limits>
 #include <ostream>
 
 namespace {
@@ -285,6 +286,92 @@ TEST_F(HostileModel, ReferencesToNothingAreLeftOut)
     const TOpenedProject again = LoadProjectFile(saved);
     EXPECT_TRUE(again.Loaded);
     EXPECT_EQ(messages.count(), 0) << messages.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// A name that cannot be read (not UTF-8, a lone surrogate) reads as empty with the conversion
+// message, but it is kept as the file had it, and no reference finds its element: two such names,
+// or such a name and an empty one, once made a barrier's demand and failure one condition.
+TEST_F(HostileModel, UnreadableNamesKeepTheirBytesAndNoReferenceFindsThem)
+{
+    TOpenedProject opened = load("names_unreadable.vtlx");
+    TBarrierProject &project = *opened.Project;
+    const QStringList expected = {
+        S("Problem converting Name from Node BarrierProject"),
+        S("Problem converting Name from Node Condition"),
+        S("Problem converting Name from Node Condition"),
+        S("Problem converting Name from Node ConditionReference"),
+        S("Could not find Condition \"Le\uFFFDk\""),
+        S("Problem converting Name from Node DemandCondition"),
+        S("Problem converting Name from Node ConditionOnFailure"),
+    };
+    EXPECT_EQ(messages.texts(), expected);
+
+    ASSERT_EQ(project.AllConditions.Count(), 4);
+    const TCondition *empty = project.AllConditions.GetCondition(2);
+    EXPECT_EQ(project.AllConditions.GetCondition(0)->Name(), QString());
+    EXPECT_EQ(project.AllConditions.GetCondition(1)->Name(), QString());
+    EXPECT_EQ(project.AllConditions.GetIndex(QString()), 2) << "an empty name is a name; an unreadable one is none";
+
+    ASSERT_EQ(project.Count(), 1);
+    const TBarrierDiagram *diagram = project.GetDiagram(0);
+    const TBarrier *barrier = diagram->DiagramBarriers.GetGetBarrier(0);
+    ASSERT_NE(barrier, nullptr);
+    EXPECT_EQ(barrier->DemandCondition(), nullptr);
+    EXPECT_EQ(barrier->ConditionOnFailure(), nullptr);
+    EXPECT_EQ(barrier->ConditionOnSuccess(), empty);
+    EXPECT_EQ(diagram->InitialConditions.Count(), 0);
+
+    // Written back, every name that could not be read keeps its bytes.
+    project.WriteToXML();
+    const QByteArray saved = opened.Document->SaveToText();
+    EXPECT_TRUE(saved.contains("<BarrierProject Name=\"Pl\xE4nt\"")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("<Condition Name=\"Le\xFFk\" ID=\"C1\"")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("<Condition Name=\"\xED\xA0\x80\" ID=\"C2\"")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("<Condition Name=\"\" ID=\"C3\"")) << saved.toStdString();
+
+    // Renamed, the element is found by its new name and written with it.
+    project.AllConditions.GetCondition(0)->SetName(S("Leak"));
+    EXPECT_EQ(project.AllConditions.GetIndex(S("Leak")), 0);
+    EXPECT_EQ(project.AllConditions.GetIndex(QString()), 2);
+    project.WriteToXML();
+    EXPECT_TRUE(opened.Document->SaveToText().contains("<Condition Name=\"Leak\" ID=\"C1\""));
+}
+
+// Positions and options at the ends of the int range: the extent is formed without overflow and
+// stops at the ends of the range, whatever the snap size and the margin.
+TEST_F(HostileModel, TheExtentOfPositionsAtTheEndsOfTheIntRangeStopsAtThem)
+{
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    struct Row
+    {
+        const char *file;
+        bool measuresShown;
+        int snapSize;
+        int margin;
+        QPoint upperLeft;
+        QPoint lowerRight;
+    };
+    const Row rows[] = {
+        {"positions_extreme.vtlx", false, 10, 20, {kMin, kMin}, {kMax, kMax}},
+        {"positions_extreme.vtlx", true, 10, 20, {kMin, kMin}, {kMax, kMax}},
+        {"positions_extreme.vtlx", false, kMin, kMax, {kMin, kMin}, {kMax, kMax}},
+        // Boxes shrink to a multiple of twice the snap size: with a snap beyond every box, to nothing.
+        {"valid_minimal.vtlx", false, kMin, 0, {50, 50}, {600, 250}},
+        {"valid_minimal.vtlx", false, 10, kMax, {kMin, 20 - kMax}, {kMax, kMax}},
+    };
+    for (const Row &row : rows) {
+        SetDefaultOptions();
+        TOpenedProject opened = load(row.file);
+        ASSERT_EQ(opened.Project->Count(), 1);
+        ShowMeasuresInGraph = row.measuresShown;
+        SnapSize = row.snapSize;
+        Margin = row.margin;
+        const TBarrierGraphSize &size = opened.Project->GetDiagram(0)->GetGraphSize();
+        EXPECT_EQ(size.FUpperLeft, row.upperLeft) << row.file << " " << row.snapSize << " " << row.margin;
+        EXPECT_EQ(size.FLowerRight, row.lowerRight) << row.file << " " << row.snapSize << " " << row.margin;
+    }
+    ShowMeasuresInGraph = false;
 }
 
 // ---------------------------------------------------------------------------------------------
