@@ -179,6 +179,12 @@ bool SaveDiagramVector(TBarrierDiagram &diagram, TGraphElements &graph, TDiagram
     diagram.GetGraphSize();
     scale.UseGraphSize(diagram);
     const QSize size = scale.canvasExtent().expandedTo(QSize(1, 1));
+    if (size.width() > MaxVectorPictureSide || size.height() > MaxVectorPictureSide)
+        throw EVantrixError(QStringLiteral("The picture would be %1 x %2 pixels at this zoom, more than the %3 a "
+                                           "side of an SVG or PDF picture can have; choose a lower zoom.")
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(MaxVectorPictureSide));
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);

@@ -14,6 +14,9 @@ class TGraphElements;
 inline constexpr qint64 MaxPicturePixels = qint64(64) * 1024 * 1024;
 /// Longest side the raster engine draws.
 inline constexpr int MaxPictureSide = 32767;
+/// Longest side of an SVG or PDF picture: canvas coordinates are ints, and below this they stay
+/// far from the ends of the int range whatever sizes the options add to them.
+inline constexpr int MaxVectorPictureSide = 1 << 24;
 
 /// The picture at this zoom would exceed the limits above; the message is the user's text.
 class EBitmapTooLarge : public EVantrixError

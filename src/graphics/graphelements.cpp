@@ -38,14 +38,11 @@ int roundToInt(double value)
 
 namespace {
 
-int clampToInt(qint64 value)
+/// A canvas point from coordinates formed in 64 bits: a position near the end of the int range
+/// plus a size or an offset reaches beyond it.
+void setPoint(TPosition &point, qint64 x, qint64 y)
 {
-    return int(std::clamp<qint64>(value, INT_MIN, INT_MAX));
-}
-
-void setPoint(TPosition &point, int x, int y)
-{
-    point.SetPos(QPoint(x, y));
+    point.SetPos(QPoint(ClampToInt(x), ClampToInt(y)));
 }
 
 } // namespace
@@ -103,8 +100,8 @@ void TGraphElement::UpdateAbsPos(const TDiagramScale &Scale)
     if (!FAbsPos || !(factor > 0) || !std::isfinite(factor))
         return;
     const double inverse = 1 / factor;
-    FAbsPos->SetPos(QPoint(clampToInt(qint64(roundToInt(FCanvasPos.x() * inverse)) + Scale.Origin().x()),
-                           clampToInt(qint64(roundToInt(FCanvasPos.y() * inverse)) + Scale.Origin().y())));
+    FAbsPos->SetPos(QPoint(ClampToInt(qint64(roundToInt(FCanvasPos.x() * inverse)) + Scale.Origin().x()),
+                           ClampToInt(qint64(roundToInt(FCanvasPos.y() * inverse)) + Scale.Origin().y())));
 }
 
 bool TGraphElement::Selected(int X, int Y, const TDiagramScale &, QPoint &CornerOffset,
@@ -131,18 +128,19 @@ bool TGraphElement::RectSelected(int XLeft, int XRight, int YBottom, int YTop) c
         && fromBottom < qint64(YBottom) - YTop;
 }
 
-void TGraphElement::setBox(int Left, int Top, int Right, int Bottom)
+void TGraphElement::setBox(qint64 Left, qint64 Top, qint64 Right, qint64 Bottom)
 {
-    FLeft = Left;
-    FTop = Top;
-    FRight = Right;
-    FBottom = Bottom;
+    FLeft = ClampToInt(Left);
+    FTop = ClampToInt(Top);
+    FRight = ClampToInt(Right);
+    FBottom = ClampToInt(Bottom);
 }
 
 void TGraphElement::setBoxAround(int halfWidth, int halfHeight)
 {
-    setBox(FCanvasPos.x() - halfWidth, FCanvasPos.y() - halfHeight, FCanvasPos.x() + halfWidth,
-           FCanvasPos.y() + halfHeight);
+    const qint64 x = FCanvasPos.x();
+    const qint64 y = FCanvasPos.y();
+    setBox(x - halfWidth, y - halfHeight, x + halfWidth, y + halfHeight);
 }
 
 // ---- conditions
@@ -188,7 +186,7 @@ void TConditionElement::place(const TDiagramScale &Scale)
                 x += roundToInt((double(point->X()) + dx) / count);
                 y += roundToInt(double(point->Y()) / count);
             }
-            return QPoint(clampToInt(x), clampToInt(y));
+            return QPoint(ClampToInt(x), ClampToInt(y));
         };
         const bool hasTo = !FPosLinkTo.empty();
         const bool hasFrom = !FPosLinkFrom.empty();
@@ -206,10 +204,10 @@ void TConditionElement::place(const TDiagramScale &Scale)
     if (!visible) {
         // Pinned to its neighbour so that its connectors shrink to nothing.
         if (!FPosLinkTo.empty()) {
-            SetCanvasPos(QPoint(FPosLinkTo.front()->X() - separation, FPosLinkTo.front()->Y()));
+            SetCanvasPos(QPoint(ClampToInt(qint64(FPosLinkTo.front()->X()) - separation), FPosLinkTo.front()->Y()));
             UpdateAbsPos(Scale);
         } else if (!FPosLinkFrom.empty()) {
-            SetCanvasPos(QPoint(FPosLinkFrom.front()->X() + separation, FPosLinkFrom.front()->Y()));
+            SetCanvasPos(QPoint(ClampToInt(qint64(FPosLinkFrom.front()->X()) + separation), FPosLinkFrom.front()->Y()));
             UpdateAbsPos(Scale);
         }
     }
@@ -252,8 +250,8 @@ TBarrier *TBarrierElement::barrier() const
 void TBarrierElement::place(const TDiagramScale &Scale)
 {
     UpdateCanvasPos(Scale);
-    const int x = CanvasPos().x();
-    const int y = CanvasPos().y();
+    const qint64 x = CanvasPos().x();
+    const qint64 y = CanvasPos().y();
     const int halfWidth = Scale.scaled(BarrierOptions.Width()) / 2;
     const int halfHeight = Scale.scaled(BarrierOptions.Height()) / 2;
     setPoint(FLinkInPos, x - halfWidth, y);
@@ -317,19 +315,20 @@ void TGateElement::place(const TDiagramScale &Scale)
         if (const TConditionAux *aux = FBarrierDiagram->GetAuxFrom(model->OutputCondition())) {
             const TPosition &output = aux->AbsPosition();
             AbsPos()->SetY(output.Y());
-            AbsPos()->SetX(std::min(AbsPos()->X(), output.X() - ElementWidth(model->OutputCondition()) / 2));
+            AbsPos()->SetX(std::min(AbsPos()->X(),
+                                    ClampToInt(qint64(output.X()) - ElementWidth(model->OutputCondition()) / 2)));
         }
     }
 
     UpdateCanvasPos(Scale);
-    const int x = CanvasPos().x();
-    const int y = CanvasPos().y();
+    const qint64 x = CanvasPos().x();
+    const qint64 y = CanvasPos().y();
     const int n = NumGates();
     const int width = GateOptions.Width();
     const int separation = GateOptions.GateSeparation();
     const int halfWidth = Scale.scaled(width) / 2;
-    const int scaledSeparation = Scale.scaled(separation);
-    const int first = ((n - 1) * scaledSeparation) / 2;
+    const qint64 scaledSeparation = Scale.scaled(separation);
+    const qint64 first = ((n - 1) * scaledSeparation) / 2;
     for (int i = 0; i < n; ++i) {
         if (visible)
             setPoint(*FLinksInPos[size_t(i)], x - halfWidth, y - first + i * scaledSeparation);
@@ -375,8 +374,8 @@ void TEventBranchElement::place(const TDiagramScale &Scale)
 {
     UpdateCanvasPos(Scale);
     const TEventBranch *model = eventBranch();
-    const int x = CanvasPos().x();
-    const int y = CanvasPos().y();
+    const qint64 x = CanvasPos().x();
+    const qint64 y = CanvasPos().y();
     const int k = NumOutputs();
     const double s = Scale.PixelPerAbsUnit();
     const int radius = roundToInt(EventTreeOptions.Radius() * s);
@@ -384,8 +383,8 @@ void TEventBranchElement::place(const TDiagramScale &Scale)
     const int scaledOffset = Scale.scaled(offset);
 
     setPoint(FLinkInPos, x - radius, y + scaledOffset);
-    int nodeY = y + scaledOffset;
-    int highest = k > 0 ? nodeY : y;
+    int nodeY = ClampToInt(y + scaledOffset);
+    qint64 highest = k > 0 ? nodeY : y;
     if (k > 0)
         setPoint(*FLinksOutPos[0], x, nodeY);
 
@@ -403,15 +402,15 @@ void TEventBranchElement::place(const TDiagramScale &Scale)
                 roundToInt((double(set.NodeOffSet()) * SnapSize + aux->AbsPosition().Y()) * s);
             step = std::min(8 * separation, std::max(level - target, separation));
         }
-        nodeY = clampToInt(qint64(nodeY) - step);
+        nodeY = ClampToInt(qint64(nodeY) - step);
         level -= step;
         setPoint(*FLinksOutPos[size_t(j)], x, nodeY);
-        highest = std::min(highest, nodeY);
+        highest = std::min<qint64>(highest, nodeY);
     }
 
     const int halfHeight = Scale.scaled(BarrierOptions.Height()) / 2;
     const int halfWidth = Scale.scaled(EventTreeOptions.Width()) / 2;
-    setBox(x - halfWidth, highest - halfHeight, x + halfWidth, FLinkInPos.Y() + halfHeight);
+    setBox(x - halfWidth, highest - halfHeight, x + halfWidth, qint64(FLinkInPos.Y()) + halfHeight);
 }
 
 // ---- measures
@@ -756,8 +755,8 @@ std::vector<TMeasureElement *> TGraphElements::addMeasuresBeside(TGraphElement &
         TMeasureElement *element = addMeasure(measure, owner.ObjectElement());
         const qint64 slot = n;
         element->AbsPos()->SetPos(
-            QPoint(clampToInt(x - qint64(MeasureOptions.Offset.x()) - slot * MeasureOptions.HorSeparation()),
-                   clampToInt(y - qint64(MeasureOptions.Offset.y()) - slot * MeasureOptions.VerSeparation())));
+            QPoint(ClampToInt(x - qint64(MeasureOptions.Offset.x()) - slot * MeasureOptions.HorSeparation()),
+                   ClampToInt(y - qint64(MeasureOptions.Offset.y()) - slot * MeasureOptions.VerSeparation())));
         added.push_back(element);
     };
     if (auto *barrier = dynamic_cast<TBarrierElement *>(&owner)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/elements.h"
+#include "support/mathtools.h"
 
 #include <QPoint>
 #include <QSize>
@@ -115,14 +116,14 @@ public:
     /// Erases the single moving outline.
     void RemoveGhost(TCanvas &Canvas);
 
-    int ElHeight() const { return FBottom - FTop; }
-    int ElWidth() const { return FRight - FLeft; }
+    int ElHeight() const { return ClampToInt(qint64(FBottom) - FTop); }
+    int ElWidth() const { return ClampToInt(qint64(FRight) - FLeft); }
     int top() const { return FTop; }
     int bottom() const { return FBottom; }
     int left() const { return FLeft; }
     int right() const { return FRight; }
-    /// Sets the box, as a drawing pass does.
-    void setBox(int Left, int Top, int Right, int Bottom);
+    /// Sets the box, as a drawing pass does; each side ends at the int range.
+    void setBox(qint64 Left, qint64 Top, qint64 Right, qint64 Bottom);
 
     /// Fixes the geometry the way a drawing pass does, without painting.
     virtual void place(const TDiagramScale &Scale) = 0;
