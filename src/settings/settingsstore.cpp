@@ -403,12 +403,23 @@ TXMLSettings::TXMLSettings(const QString &XMLName, TXMLNode ParentNode)
     FFilename = XMLName;
 }
 
+namespace {
+
+/// Every key of a store is an ASCII XML name. An element under another name (a letter beyond
+/// ASCII, bytes that are no UTF-8) is no entry: loading leaves it out and saving keeps it, so such
+/// an element neither stops the store from being saved nor is lost.
+bool IsEntryElement(TXMLNode child)
+{
+    return child.type() == pugi::node_element && IsXMLName(LocalName(child));
+}
+
+} // namespace
+
 void TXMLSettings::LoadFromXMLNode()
 {
     for (TXMLNode child = FNode.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        SetSettings(LocalName(child), ReadAttributeText(child, "Value"));
+        if (IsEntryElement(child))
+            SetSettings(LocalName(child), ReadAttributeText(child, "Value"));
     }
 }
 
@@ -436,5 +447,8 @@ void TXMLSettings::SaveToXMLNode()
     ReplaceChildrenIfChanged(FNode, [&](TXMLNode scratch) {
         for (const Entry &entry : entries)
             SetAttribute(AddChild(scratch, entry.name.constData()), "Value", entry.value);
+        for (TXMLNode child = FNode.first_child(); child; child = child.next_sibling())
+            if (child.type() == pugi::node_element && !IsEntryElement(child))
+                scratch.append_copy(child);
     });
 }

@@ -118,10 +118,12 @@ public:
 
     TXMLNode Node() const { return FNode; }
 
-    /// Merges the element's children into the store with SetSettings, in document order.
+    /// Merges the element's children into the store with SetSettings, in document order; a child
+    /// whose name is no ASCII XML name is no entry and is left out.
     void LoadFromXMLNode();
-    /// Rewrites the element's children from the lines. Throws EConvertError, leaving the element
-    /// unchanged, when a name is no valid element name. Nameless lines have no XML form and are skipped.
+    /// Rewrites the element's children from the lines, then the children that are no entries.
+    /// Throws EConvertError, leaving the element unchanged, when a name is no valid element name.
+    /// Nameless lines have no XML form and are skipped.
     void SaveToXMLNode();
 
 private:

@@ -680,6 +680,20 @@ TEST(SettingsXML, ALineBreakInOneValueNeitherStopsTheLoadNorIsLostOnSaving)
     EXPECT_EQ(reread.Lines(), (QStringList{S("A=1"), S("Mark=a\nb\r\nc"), S("B=3")}));
 }
 
+// An element no key can name once made every later change of the project's options fail to save.
+TEST(SettingsXML, ElementsNoEntryCanNameAreLeftOutAndKept)
+{
+    XmlFixture xml("<Root><ProjectSettings><A Value=\"1\"/><Gr\xC3\xB6\xC3\x9F" "e Value=\"2\"/>"
+                   "<M\xFF\xFF" "argin Value=\"3\"/></ProjectSettings></Root>");
+    TXMLSettings store(QStringLiteral("ProjectSettings"), xml.Root());
+    store.LoadFromXMLNode();
+    EXPECT_EQ(store.Lines(), L({"A=1"}));
+    store.SetSettings(S("B"), S("4"));
+    EXPECT_NO_THROW(store.SaveToXMLNode());
+    EXPECT_EQ(xml.Text(), "<Root><ProjectSettings><A Value=\"1\"/><B Value=\"4\"/><Gr\xC3\xB6\xC3\x9F" "e Value=\"2\"/>"
+                          "<M\xFF\xFF" "argin Value=\"3\"/></ProjectSettings></Root>");
+}
+
 TEST(SettingsXML, AnEmptyStoreLeavesTheElementEmptyButPresent)
 {
     XmlFixture xml("<Root><ProjectTerminology><TermsName Value=\"Mine\"/></ProjectTerminology></Root>");
