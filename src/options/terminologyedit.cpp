@@ -200,6 +200,7 @@ void TTerminologyEdit::AddToProject(bool &changesSaved)
     if (m_editedName == nativeName()) {
         if (ProjectTerms) {
             ProjectTerms->Clear();
+            ProjectTerms->SaveToXMLNode();
             changesSaved = false;
         }
         return;
@@ -211,7 +212,9 @@ void TTerminologyEdit::AddToProject(bool &changesSaved)
     if (!CollectTerms())
         return;
     if (ProjectTerms) {
+        // Into the document as well, so an autosave keeps it and Cancel does not take it back.
         ProjectTerms->Assign(m_working);
+        ProjectTerms->SaveToXMLNode();
         changesSaved = false;
     }
 }

@@ -55,8 +55,8 @@ public:
     /// is refused with TerminologyNameWarning()). Writes the terminology file atomically; throws
     /// EFileError naming a file that cannot be written, which keeps its old content.
     bool Accept();
-    /// "Add to Project": the working store becomes the project's terminology (in memory; the
-    /// project document is written when the project is). Clears changesSaved when it changes it.
+    /// "Add to Project": the working store becomes the project's terminology, also in the project
+    /// document. Clears changesSaved when it changes it.
     void AddToProject(bool &changesSaved);
     /// Cancel: the terminology in force at activation comes back, from the project or the file.
     void Cancel();

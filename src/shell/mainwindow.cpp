@@ -14,10 +14,12 @@
 #include "quantification/quantification.h"
 #include "shell/aboutbox.h"
 #include "shell/application.h"
+#include "shell/customtermsform.h"
 #include "shell/diagramview.h"
 #include "shell/elementbrowserframe.h"
 #include "shell/helpviewer.h"
 #include "shell/makerweb.h"
+#include "shell/optionsform.h"
 #include "shell/projectfiles.h"
 #include "shell/splash.h"
 #include "shell/updatecheck.h"
@@ -290,7 +292,11 @@ void TVantraMainForm::createMenus()
     notYet(addAction(report, QStringLiteral("ListSearch1"), QStringLiteral("Search && List")));
 
     QMenu *options = menuBar()->addMenu(QStringLiteral("&Options"));
-    notYet(addAction(options, QStringLiteral("ColorsandSizes1"), QStringLiteral("&Colors and Sizes")));
+    item = addAction(options, QStringLiteral("ColorsandSizes1"), QStringLiteral("&Colors and Sizes"));
+    connect(item, &QAction::triggered, this, [this] {
+        optionsForm()->exec();
+        RefreshAfterChange();
+    });
     notYet(addAction(options, QStringLiteral("UnitsQuantification"), QStringLiteral("&Units and Quantification")));
     QMenu *terminology = options->addMenu(QStringLiteral("Terminology"));
     terminology->menuAction()->setObjectName(QStringLiteral("CustomTerminology1"));
@@ -301,7 +307,11 @@ void TVantraMainForm::createMenus()
         RefreshQuantificationTexts();
         RefreshAfterChange();
     });
-    notYet(addAction(terminology, QStringLiteral("Customize1"), QStringLiteral("Customize")));
+    item = addAction(terminology, QStringLiteral("Customize1"), QStringLiteral("Customize"));
+    connect(item, &QAction::triggered, this, [this] {
+        customTermsForm()->exec();
+        RefreshAfterChange();
+    });
     options->addSeparator();
     item = addAction(options, QStringLiteral("Savechangeslocally1"), QStringLiteral("Save Options Locally"));
     item->setCheckable(true);
@@ -702,9 +712,37 @@ void TVantraMainForm::onDiagramEdited()
 void TVantraMainForm::RefreshAfterChange()
 {
     ShowDiagram(CurrentDiagram);
+    // The page of the selected element shows terms and units that may have changed.
+    if (TGraphElement *selected = m_view->SelectedElement())
+        m_browser->DisplayInformation(selected->ObjectElement());
     UpdateMenuStates();
     RefreshDiagramList();
     AutoSaveIfDue();
+}
+
+TOptionsForm *TVantraMainForm::optionsForm()
+{
+    if (!m_optionsForm) {
+        m_optionsForm = createOptionsForm();
+        // "Accept w/o close" shows its result behind the open dialog.
+        connect(m_optionsForm, &TOptionsForm::optionsApplied, this, [this] {
+            if (m_optionsForm->isVisible())
+                ShowDiagram(CurrentDiagram);
+        });
+    }
+    return m_optionsForm;
+}
+
+TOptionsForm *TVantraMainForm::createOptionsForm()
+{
+    return new TOptionsForm(this);
+}
+
+TCustomTermsForm *TVantraMainForm::customTermsForm()
+{
+    if (!m_customTermsForm)
+        m_customTermsForm = new TCustomTermsForm(this);
+    return m_customTermsForm;
 }
 
 void TVantraMainForm::toggleViewSwitch(QAction *item, bool &option, const QString &key)

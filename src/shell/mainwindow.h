@@ -14,9 +14,11 @@ class QSplitter;
 class QToolButton;
 class QWidget;
 class TAbstractElement;
+class TCustomTermsForm;
 class TDiagramView;
 class TElementBrowserFrame;
 class TGraphElement;
+class TOptionsForm;
 class TSplash;
 
 /// The viewer's main window: menus, tool bar, the diagram picture, the diagrams panel and the
@@ -72,12 +74,17 @@ public:
     QString statusText() const;
     QString statusMessage() const;
     QPushButton *updateConditionButton() const { return m_btnUpdateCondition; }
+    /// The dialogs of "&Colors and Sizes" and "Customize", made at first use and kept for the run.
+    TOptionsForm *optionsForm();
+    TCustomTermsForm *customTermsForm();
 
 protected:
     /// Dialog seams; tests answer them without showing a dialog. Empty means cancelled.
     virtual QString askOpenFileName(const QString &folder);
     virtual QString askPictureFileName(const QString &folder, const QString &proposedName);
     virtual bool askPrinter(QPrinter &printer);
+    /// The "&Colors and Sizes" dialog; tests make one whose colour and font dialogs they answer.
+    virtual TOptionsForm *createOptionsForm();
     /// First activation only: the splash window and the update check.
     virtual void firstActivation();
 
@@ -124,4 +131,6 @@ private:
     bool m_firstActivation = true;
     bool m_activating = false;
     TSplash *m_splash = nullptr;
+    TOptionsForm *m_optionsForm = nullptr;
+    TCustomTermsForm *m_customTermsForm = nullptr;
 };

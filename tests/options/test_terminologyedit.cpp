@@ -275,7 +275,7 @@ TEST_F(TerminologyEdit, CancelBringsBackTheTerminologyOfActivation)
     EXPECT_EQ(Term(S("Barrier")), S("Barrier"));
 }
 
-TEST_F(TerminologyEdit, CancelReloadsTheProjectTerminologyFromTheDocument)
+TEST_F(TerminologyEdit, CancelKeepsWhatWasAddedToTheProject)
 {
     openProject({"TermsName=Plant", "Gate=Valve"});
     ApplyTerminology(*ProjectTerms);
@@ -289,11 +289,14 @@ TEST_F(TerminologyEdit, CancelReloadsTheProjectTerminologyFromTheDocument)
     QString gate;
     ProjectTerms->GetSettings(S("Gate"), gate);
     EXPECT_EQ(gate, S("Damper"));
+    EXPECT_EQ(NodeXml(FindNode(m_project.DocumentElement(), "ProjectTerminology")),
+              S("<ProjectTerminology><TermsName Value=\"Plant\"/><Gate Value=\"Damper\"/></ProjectTerminology>"));
+    // Cancel reads the project's terminology back from the document, which holds the addition.
+    edit.SetCell(Row("Gate"), S("Lock"));
     edit.Cancel();
-    // "Add to Project" held the change in memory only; the document's element comes back.
     ProjectTerms->GetSettings(S("Gate"), gate);
-    EXPECT_EQ(gate, S("Valve"));
-    EXPECT_EQ(Term(S("Gate")), S("Valve"));
+    EXPECT_EQ(gate, S("Damper"));
+    EXPECT_EQ(Term(S("Gate")), S("Damper"));
     EXPECT_EQ(CurrentTermsName, S("Plant"));
 }
 
@@ -329,6 +332,7 @@ TEST_F(TerminologyEdit, AddToProject)
     edit.AddToProject(changesSaved);
     EXPECT_FALSE(changesSaved);
     EXPECT_EQ(ProjectTerms->Count(), 0);
+    EXPECT_EQ(ChildCount(ProjectTerms->Node()), 0);
 }
 
 TEST_F(TerminologyEdit, AcceptWithAProjectRenamesTheFrequencyClasses)
