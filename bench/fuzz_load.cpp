@@ -1,13 +1,20 @@
-// libFuzzer target: opens any bytes as a project file, then works the project as the viewer does
-// (condition roles, diagram extents) and writes it back. Loading may end in EConvertError or
-// EFileError only; a project that loaded must work and save, and what it writes must read again.
+// libFuzzer target: opens any bytes as a project file through the routine the viewer and the
+// command-line tool share (so the options and terms the file keeps are read too), then works the
+// project as the viewer does (condition roles, diagram extents, the graph placed at several zooms)
+// and writes it back, options included. Loading may end in EConvertError or EFileError only; a
+// project that loaded must work and save, and what it writes must read again.
 #include "appearance/graphicsoptions.h"
+#include "graphics/graphelements.h"
 #include "model/projectfile.h"
+#include "options/options.h"
+#include "settings/settingsstore.h"
+#include "settings/terms.h"
 #include "support/errors.h"
 #include "support/messages.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdint>
 #include <cstdio>
@@ -22,11 +29,6 @@ QString &inputFile()
     return path;
 }
 
-void removeInputFile()
-{
-    QFile::remove(inputFile());
-}
-
 void writeInput(const uint8_t *data, size_t size)
 {
     QFile file(inputFile());
@@ -37,15 +39,46 @@ void writeInput(const uint8_t *data, size_t size)
     }
 }
 
+/// What one input may have changed that opening does not set again.
+void resetBetweenInputs()
+{
+    ArrowAlign = DefaultArrowAlign;
+    ShowMeasuresInGraph = false;
+    RestoreNativeTerms();
+}
+
+void placeGraphs(TBarrierProject &project)
+{
+    for (int d = 0; d < project.Count(); ++d) {
+        TBarrierDiagram *diagram = project.GetDiagram(d);
+        diagram->GetGraphSize();
+        TGraphElements graph(diagram);
+        // The zooms of the View menu's ends and of a typed percentage far beyond them.
+        for (const double zoom : {1.0, 8.0, 0.01, 100.0}) {
+            TDiagramScale scale;
+            scale.SetPixelPerAbsUnit(zoom);
+            scale.UseGraphSize(*diagram);
+            scale.canvasExtent();
+            graph.placeElements(scale);
+        }
+    }
+}
+
 void workProject(TOpenedProject &opened)
 {
     TBarrierProject &project = *opened.Project;
     for (int d = 0; d < project.Count(); ++d)
         project.GetDiagram(d)->GetGraphSize();
     project.UpdateConditionStates();
-    for (int d = 0; d < project.Count(); ++d)
-        project.GetDiagram(d)->GetGraphSize();
+    placeGraphs(project);
+    // The viewer with measures shown reads and moves the other stored point of every position.
+    ShowMeasuresInGraph = !ShowMeasuresInGraph;
+    placeGraphs(project);
     project.WriteToXML();
+    if (ProjectOptions) {
+        WriteOptions(*ProjectOptions);
+        ProjectOptions->SaveToXMLNode();
+    }
     const QByteArray saved = opened.Document->SaveToText();
     try {
         TXMLDocument again;
@@ -62,20 +95,27 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     // Boxes answer at once with their default button, and quietly: inputs show thousands.
     SetMessageHandler([](const MessageRequest &request) { return request.defaultButton; });
-    SetDefaultOptions();
-    // The loader takes a file name; tmpfs keeps the per-input file off the disk.
+    // The loader takes a file name; tmpfs keeps the per-input file off the disk. The application
+    // data folder (local options, terminology file) is a fresh one of this run, so every input is
+    // read over the same, empty local options.
     const QString folder = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    inputFile() = QStringLiteral("%1/vantrix-fuzz-%2.vtlx").arg(folder).arg(qint64(getpid()));
-    std::atexit(removeInputFile);
+    const QString run = QStringLiteral("%1/vantrix-fuzz-%2").arg(folder).arg(qint64(getpid()));
+    QDir(run).removeRecursively();
+    QDir().mkpath(run);
+    qputenv("APPDATA", QFile::encodeName(run));
+    inputFile() = run + QStringLiteral("/input.vtlx");
+    std::atexit([] { QDir(QFileInfo(inputFile()).path()).removeRecursively(); });
+    SetDefaultOptionSet();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     writeInput(data, size);
+    resetBetweenInputs();
     TOpenedProject opened;
     try {
-        opened = LoadProjectFile(inputFile());
+        opened = OpenProjectWithOptions(inputFile());
     } catch (const EVantrixError &) {
         return 0; // a clear error is a right answer to a bad file
     }

@@ -14,10 +14,21 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-fuzz
 work=$build/fuzz-work
 
+# The fuzzer needs clang and its runtime, which the normal build does not: on Debian,
+# apt-get install clang libclang-rt-14-dev.
+if ! command -v clang++ >/dev/null; then
+    echo "$0: clang++ is missing (apt-get install clang libclang-rt-14-dev)" >&2
+    exit 1
+fi
+# Where builds share a machine, VANTRIX_BUILD_LOCK names the lock file they take turns on.
+lock=()
+if [[ -n ${VANTRIX_BUILD_LOCK:-} ]]; then
+    lock=(flock "$VANTRIX_BUILD_LOCK")
+fi
 export CC=clang CXX=clang++
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRIX_FUZZ=ON \
+${lock[@]+"${lock[@]}"} cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRIX_FUZZ=ON \
     -DVANTRIX_BUILD_GUI=OFF -DVANTRIX_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target vantrix-fuzz-load -j1
+${lock[@]+"${lock[@]}"} cmake --build "$build" --target vantrix-fuzz-load -j1
 
 mkdir -p "$work/corpus" "$work/artifacts"
 # A copy, so that the inputs the fuzzer adds never land in the source tree; earlier finds stay.
