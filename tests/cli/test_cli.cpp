@@ -1,35 +1,18 @@
+#include "clirun.h"
+
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
-
-namespace {
-struct CliRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CliRun runCli(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(VANTRIX_CLI_PATH), arguments);
-    process.waitForFinished(60000);
-    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
-            QString::fromLocal8Bit(process.readAllStandardError())};
-}
-} // namespace
 
 TEST(Cli, VersionPrintsVersionText)
 {
-    const CliRun run = runCli({QStringLiteral("--version")});
+    const CliRun run = RunCli({QStringLiteral("--version")});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, QStringLiteral("2.1.0800\n"));
 }
 
 TEST(Cli, HelpDescribesUsage)
 {
-    const CliRun run = runCli({QStringLiteral("--help")});
+    const CliRun run = RunCli({QStringLiteral("--help")});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.out.startsWith(QStringLiteral("Usage: vantrix-cli"))) << run.out.toStdString();
 }
@@ -38,7 +21,7 @@ TEST(Cli, WrongUsageExitsTwo)
 {
     for (const QStringList &arguments :
          {QStringList{}, QStringList{QStringLiteral("frobnicate")}, QStringList{QStringLiteral("--bogus")}}) {
-        const CliRun run = runCli(arguments);
+        const CliRun run = RunCli(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(run.err.contains(QStringLiteral("Usage:"))) << run.err.toStdString();
     }
@@ -64,7 +47,7 @@ QJsonObject findByName(const QJsonArray &array, const QString &name)
 
 TEST(Cli, DumpOfExampleShowsDerivedValues)
 {
-    const CliRun run = runCli({QStringLiteral("dump"), kExample});
+    const CliRun run = RunCli({QStringLiteral("dump"), kExample});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
     const QJsonObject project = QJsonDocument::fromJson(run.out.toUtf8()).object();
@@ -92,7 +75,7 @@ TEST(Cli, DumpOfExampleShowsDerivedValues)
 TEST(Cli, RoundtripWritesTheExampleBackUnchanged)
 {
     const QString out = MakeTempFolder(QStringLiteral("cli_roundtrip")) + QStringLiteral("/plant.vtlx");
-    const CliRun run = runCli({QStringLiteral("roundtrip"), kExample, QStringLiteral("-o"), out});
+    const CliRun run = RunCli({QStringLiteral("roundtrip"), kExample, QStringLiteral("-o"), out});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(ReadWholeFile(out), ReadWholeFile(kExample));
 }
@@ -116,7 +99,7 @@ TEST(Cli, ProjectCommandsFailOnBadFilesAndUsage)
                            Row{{QStringLiteral("roundtrip"), kExample, QStringLiteral("-o")}, 2},
                            Row{{QStringLiteral("dump"), kExample, QStringLiteral("--frobnicate")}, 2},
                            Row{{QStringLiteral("dump"), QStringLiteral("--help")}, 0}}) {
-        const CliRun run = runCli(row.arguments);
+        const CliRun run = RunCli(row.arguments);
         EXPECT_EQ(run.exitCode, row.exitCode) << row.arguments.join(QLatin1Char(' ')).toStdString();
         if (row.exitCode != 0) {
             EXPECT_FALSE(run.err.isEmpty());
@@ -126,7 +109,7 @@ TEST(Cli, ProjectCommandsFailOnBadFilesAndUsage)
 
 TEST(Cli, DumpFollowsTheProjectsScalesAndMatrix)
 {
-    const CliRun run = runCli({QStringLiteral("dump"), TestDataPath(QStringLiteral("cli/units.vtlx"))});
+    const CliRun run = RunCli({QStringLiteral("dump"), TestDataPath(QStringLiteral("cli/units.vtlx"))});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QJsonObject project = QJsonDocument::fromJson(run.out.toUtf8()).object();
     const QJsonObject options = project.value(QStringLiteral("options")).toObject();

@@ -1,23 +1,14 @@
+#include "clirun.h"
 #include "testsupport.h"
 
 #include <QDir>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct PageRun
+CliRun runPage(const QStringList &arguments)
 {
-    int exitCode = -1;
-    QString err;
-};
-
-PageRun runPage(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(VANTRIX_CLI_PATH), QStringList{QStringLiteral("page")} + arguments);
-    process.waitForFinished(60000);
-    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError())};
+    return RunCli(QStringList{QStringLiteral("page")} + arguments);
 }
 
 const QString kFixture = TestDataPath(QStringLiteral("browser/page_elements.vtlx"));
@@ -41,7 +32,7 @@ TEST(CliPage, WritesThePageOfEachKindOfElement)
         SCOPED_TRACE(row.element);
         const QString out = folder + QStringLiteral("/page.html");
         QFile::remove(out);
-        const PageRun run = runPage({kFixture, QStringLiteral("-d"), QStringLiteral("Reactor"), QStringLiteral("-e"),
+        const CliRun run = runPage({kFixture, QStringLiteral("-d"), QStringLiteral("Reactor"), QStringLiteral("-e"),
                                      S(row.element), QStringLiteral("-o"), out});
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
@@ -56,7 +47,7 @@ TEST(CliPage, WritesThePageOfEachKindOfElement)
 TEST(CliPage, RelativeLinksPointIntoTheProjectFolder)
 {
     const QString out = MakeTempFolder(QStringLiteral("cli_page_links")) + QStringLiteral("/trip.html");
-    const PageRun run = runPage({kFixture, QStringLiteral("-d"), QStringLiteral("Reactor"), QStringLiteral("-e"),
+    const CliRun run = runPage({kFixture, QStringLiteral("-d"), QStringLiteral("Reactor"), QStringLiteral("-e"),
                                  QStringLiteral("Temperature trip"), QStringLiteral("-o"), out});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QString expected = QStringLiteral("<a href=\"") + QDir(TestDataPath(QStringLiteral("browser"))).absolutePath()
@@ -94,7 +85,7 @@ TEST(CliPage, FailuresAndWrongUsage)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.arguments.join(QLatin1Char(' ')).toStdString());
-        const PageRun run = runPage(row.arguments);
+        const CliRun run = runPage(row.arguments);
         EXPECT_EQ(run.exitCode, row.exitCode);
         EXPECT_TRUE(run.err.contains(row.message)) << run.err.toStdString();
         EXPECT_FALSE(QFile::exists(out));

@@ -1,12 +1,12 @@
 // Outputs of the command-line tool when writing fails or must not happen: exit code 1, a message
 // naming the file and the reason, the previous file byte for byte, nothing left behind.
+#include "clirun.h"
 #include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -16,27 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct CliRun
-{
-    int exitCode = -1;
-    QString err;
-};
-
-/// Runs the tool; with fileSizeLimit, every file it writes is limited to that many bytes; with
-/// standardOutput, its standard output goes into that file.
-CliRun runCli(const QStringList &arguments, long long fileSizeLimit = 0, const QString &standardOutput = {})
-{
-    QProcess process;
-    if (fileSizeLimit > 0)
-        process.setChildProcessModifier([fileSizeLimit] { ApplyFileSizeLimit(fileSizeLimit); });
-    if (!standardOutput.isEmpty())
-        process.setStandardOutputFile(standardOutput);
-    process.start(QStringLiteral(VANTRIX_CLI_PATH), arguments);
-    process.waitForFinished(120000);
-    const int exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return {exitCode, QString::fromLocal8Bit(process.readAllStandardError())};
-}
 
 QString reasonOf(int error)
 {
@@ -88,6 +67,7 @@ const std::vector<Output> kOutputs = {
 
 void expectFailedAndKept(const CliRun &run, const QString &kept, const QString &reason, const QStringList &before)
 {
+    EXPECT_FALSE(run.crashed);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(kept)) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(reason)) << run.err.toStdString();
@@ -107,7 +87,7 @@ TEST(CliWrite, FailedWriteExitsOneAndKeepsThePreviousFile)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(kPrevious) == kPrevious.size());
         file.close();
         const QStringList before = FolderEntries(folder);
-        expectFailedAndKept(runCli(output.argumentsFor(folder), 50), kept, reasonOf(EFBIG), before);
+        expectFailedAndKept(RunCli(output.argumentsFor(folder), {50, {}}), kept, reasonOf(EFBIG), before);
     }
 }
 
@@ -119,7 +99,7 @@ TEST(CliWrite, FullFileSystemExitsOneAndKeepsThePreviousFile)
         if (full.folder().isEmpty())
             GTEST_SKIP() << full.refusal().toStdString();
         const QStringList before = FolderEntries(full.folder());
-        expectFailedAndKept(runCli(output.argumentsFor(full.folder())), full.keptFile(), reasonOf(ENOSPC), before);
+        expectFailedAndKept(RunCli(output.argumentsFor(full.folder())), full.keptFile(), reasonOf(ENOSPC), before);
     }
 }
 
@@ -151,7 +131,7 @@ TEST(CliWrite, RefusesAnOutputThatIsTheInputOrNoFile)
             if (arguments.first() == QLatin1String("render") && out.endsWith(QLatin1String(".vtlx")))
                 continue; // refused for its ending already
             SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
-            const CliRun run = runCli(arguments);
+            const CliRun run = RunCli(arguments);
             EXPECT_EQ(run.exitCode, 1);
             EXPECT_TRUE(run.err.contains(out)) << run.err.toStdString();
             EXPECT_EQ(ReadWholeFile(project), projectBytes);
@@ -169,7 +149,7 @@ TEST(CliWrite, FailedStandardOutputExitsOne)
           QStringList{QStringLiteral("--help")}, QStringList{QStringLiteral("--version")},
           QStringList{QStringLiteral("render"), QStringLiteral("--help")}}) {
         SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
-        const CliRun run = runCli(arguments, 0, QStringLiteral("/dev/full"));
+        const CliRun run = RunCli(arguments, {0, QStringLiteral("/dev/full")});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.err.contains(QStringLiteral("standard output: ") + reasonOf(ENOSPC))) << run.err.toStdString();
     }
@@ -178,7 +158,7 @@ TEST(CliWrite, FailedStandardOutputExitsOne)
 TEST(CliRender, AllDiagramsEachGetTheirOwnFile)
 {
     const QString folder = MakeTempFolder(QStringLiteral("cli_render_all"));
-    const CliRun run = runCli({QStringLiteral("render"), TestDataPath(QStringLiteral("cli/render_all.vtlx")),
+    const CliRun run = RunCli({QStringLiteral("render"), TestDataPath(QStringLiteral("cli/render_all.vtlx")),
                                QStringLiteral("-d"), QStringLiteral("all"), QStringLiteral("-o"), folder});
     // The one too large to draw is listed; every other one is written.
     EXPECT_EQ(run.exitCode, 1);
