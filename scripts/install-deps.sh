@@ -4,7 +4,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-webengine-dev qt6-svg-dev libgl-dev
-  libpugixml-dev libxlsxwriter-dev
+  libpugixml-dev libxlsxwriter-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   # Metric-compatible stand-ins for the fonts project files name (Arial, Times New Roman, Courier

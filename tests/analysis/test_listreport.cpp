@@ -1,0 +1,174 @@
+#include "analysis/listreport.h"
+#include "analysis/tableexport.h"
+#include "model/projectfile.h"
+#include "settings/terms.h"
+
+#include "analysisfixture.h"
+#include "xlsxreader.h"
+
+namespace {
+
+std::optional<XlsxWorkbook> exported(const AnalysisTable &table, const char *folder)
+{
+    const QString file = MakeTempFolder(QString::fromUtf8(folder)) + S("/report.xlsx");
+    WriteWorkbook(table, file);
+    QString error;
+    std::optional<XlsxWorkbook> workbook = XlsxWorkbook::Read(file, &error);
+    EXPECT_TRUE(workbook) << error.toStdString();
+    return workbook;
+}
+
+} // namespace
+
+TEST(ListReport, KindsHaveCaptionsAndCommandNames)
+{
+    QStringList captions;
+    for (ReportKind kind : AllReportKinds) {
+        captions << ReportKindCaption(kind);
+        EXPECT_EQ(ReportKindFromCommandName(ReportKindCommandName(kind)), kind);
+    }
+    EXPECT_EQ(captions, (QStringList{S("Barriers"), S("Generic Barriers"), S("Barrier Types"), S("Common Elements"),
+                                     S("Gates"), S("Conditions/Events"), S("Measures"), S("Management Issues"),
+                                     S("Diagrams"), S("Event tree branches")}));
+    EXPECT_EQ(ReportKindFromCommandName(S("Barriers")), std::nullopt);
+    EXPECT_EQ(ReportKindFromCommandName(S("")), std::nullopt);
+}
+
+TEST(ListReport, HeadingsFollowTheTermsInForce)
+{
+    SetTermText(TermIndexOfNative(S("Barrier")), S("Safeguard"));
+    SetTermText(TermIndexOfNative(S("Barriers")), S("Safeguards"));
+    EXPECT_EQ(ReportHeadings(ReportKind::Barriers).first(), S("Safeguard"));
+    EXPECT_EQ(ReportHeadings(ReportKind::Measures).at(2), S("Applies to: Safeguards"));
+    EXPECT_EQ(ReportHeadings(ReportKind::EventTreeBranches).at(3), S("Branches & Probability"));
+
+    const AnalysisTable table = ReportHeadingTable(ReportKind::Diagrams);
+    EXPECT_EQ(GridRowTexts(table, 0),
+              (QStringList{S("Diagram Name"), S("Number of: Safeguards"), S("Number of: Gates"), S("Description"),
+                           S(""), S("")}));
+    EXPECT_EQ(table.gridRowCount, 2);
+    EXPECT_EQ(table.dataRowCount(), 0);
+}
+
+TEST(ListReport, PerDiagramKindsKeepARowForEveryOperation)
+{
+    TOpenedProject opened = OpenAnalysisFixture();
+    ASSERT_TRUE(opened.Loaded);
+    // Six operations in the two diagrams: two gates listed, the grid as long as the candidates.
+    const AnalysisTable gates = BuildReportTable(*opened.Project, ReportKind::Gates);
+    EXPECT_EQ(gates.dataRowCount(), 2);
+    EXPECT_EQ(gates.gridRowCount, 2 + 6);
+    EXPECT_EQ(gates.gridColumnWidths, (std::vector<int>{129, 129, 129, 129, 129, 64}));
+    EXPECT_EQ(GridRowTexts(gates, 2), (QStringList{S("Either"), S("Reactor"), S("OR"), S("Any path"), S(""), S("")}));
+    EXPECT_TRUE(GridRowTexts(gates, 3).join(QString()).isEmpty());
+
+    const AnalysisTable branches = BuildReportTable(*opened.Project, ReportKind::EventTreeBranches);
+    EXPECT_EQ(branches.dataRowCount(), 1);
+    EXPECT_EQ(branches.gridRowCount, 2 + 6);
+
+    const AnalysisTable measures = BuildReportTable(*opened.Project, ReportKind::Measures);
+    EXPECT_EQ(measures.gridRowCount, 2 + 3);
+}
+
+TEST(ListReport, ShownNumbersHaveFifteenDigitsInTheUsersLocale)
+{
+    TOpenedProject opened = OpenAnalysisFixture();
+    ASSERT_TRUE(opened.Loaded);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const AnalysisTable conditions = BuildReportTable(*opened.Project, ReportKind::Conditions);
+    EXPECT_EQ(conditions.gridCell(3, 2).displayText(), S("1,0512"));
+    EXPECT_TRUE(conditions.gridCell(3, 2).isNumber());
+    const AnalysisTable branches = BuildReportTable(*opened.Project, ReportKind::EventTreeBranches);
+    EXPECT_EQ(branches.gridCell(1, 3).displayText(), S("Ignited: 0,3; \r\n(No Name): 0,6; \r\nLate: 0,1."));
+}
+
+TEST(ListReport, EmptyProjectListsOnlyTheHeadings)
+{
+    TBarrierProject project;
+    for (ReportKind kind : AllReportKinds) {
+        const AnalysisTable table = BuildReportTable(project, kind);
+        EXPECT_EQ(table.dataRowCount(), 0) << ReportKindCommandName(kind).toStdString();
+        EXPECT_EQ(table.gridRowCount, 2);
+        EXPECT_EQ(TableToCsv(table).count("\r\n"), 1);
+    }
+}
+
+TEST(ListReport, WorkbookHoldsHeadingsValuesAndManagementFactors)
+{
+    TOpenedProject opened = OpenAnalysisFixture();
+    ASSERT_TRUE(opened.Loaded);
+    const std::optional<XlsxWorkbook> workbook =
+        exported(BuildReportTable(*opened.Project, ReportKind::Barriers), "report-barriers");
+    ASSERT_TRUE(workbook);
+    EXPECT_EQ(workbook->sheetName, S("List Report"));
+
+    // Rows 1 and 2, A to AA: bold on the heading fill, written or not.
+    for (const QString &address : {S("A1"), S("F1"), S("AA1"), S("A2"), S("AA2")}) {
+        const XlsxStyle style = workbook->style(address);
+        EXPECT_TRUE(style.bold) << address.toStdString();
+        EXPECT_EQ(style.fill, S("A6CAF0")) << address.toStdString();
+    }
+    EXPECT_FALSE(workbook->has(S("AB1")));
+    EXPECT_EQ(workbook->text(S("A1")), S("Barrier"));
+    EXPECT_EQ(workbook->text(S("F1")), S("Description"));
+    // Two columns per management issue from G on: name over "Weight", then "Rating".
+    EXPECT_EQ(workbook->text(S("G1")), S("Upkeep"));
+    EXPECT_EQ(workbook->text(S("G2")), S("Weight"));
+    EXPECT_EQ(workbook->text(S("H2")), S("Rating"));
+    EXPECT_EQ(workbook->text(S("I1")), S("Training, \"all\""));
+    EXPECT_TRUE(workbook->text(S("H1")).isEmpty());
+
+    // Listed elements from row 3: texts, numbers, the factors of the effective list.
+    EXPECT_EQ(workbook->text(S("A3")), S("Temperature trip"));
+    EXPECT_TRUE(workbook->cell(S("E3")).isNumber());
+    EXPECT_EQ(workbook->text(S("E3")), S("0.012"));
+    EXPECT_EQ(workbook->text(S("G3")), S("2"));
+    EXPECT_TRUE(workbook->cell(S("H3")).isNumber());
+    EXPECT_EQ(workbook->text(S("H3")), S("0.5"));
+    EXPECT_FALSE(workbook->has(S("I3")));
+    EXPECT_EQ(workbook->text(S("G4")), S("5"));  // the barrier's own custom factors
+    EXPECT_EQ(workbook->text(S("G5")), S("4"));  // its custom generic barrier's
+    EXPECT_FALSE(workbook->has(S("A6")));
+    EXPECT_FALSE(workbook->style(S("A3")).bold);
+
+    // The kind's widths over the common 20 of A to AA; whole columns wrapped and at the top.
+    EXPECT_NEAR(workbook->columnWidth(1), 25.71, 0.01);
+    EXPECT_NEAR(workbook->columnWidth(5), 10.71, 0.01);
+    EXPECT_NEAR(workbook->columnWidth(6), 60.71, 0.01);
+    EXPECT_NEAR(workbook->columnWidth(7), 20.71, 0.01);
+    EXPECT_NEAR(workbook->columnWidth(27), 20.71, 0.01);
+    EXPECT_EQ(workbook->columnWidth(28), 0);
+    EXPECT_TRUE(workbook->columnStyle(27).wrap && workbook->columnStyle(27).alignTop);
+    EXPECT_TRUE(workbook->style(S("A3")).wrap && workbook->style(S("A3")).alignTop);
+}
+
+TEST(ListReport, WorkbookKeepsHostileNamesAsTexts)
+{
+    TOpenedProject opened = OpenAnalysisFixture();
+    ASSERT_TRUE(opened.Loaded);
+    const std::optional<XlsxWorkbook> conditions =
+        exported(BuildReportTable(*opened.Project, ReportKind::Conditions), "report-conditions");
+    ASSERT_TRUE(conditions);
+    EXPECT_EQ(conditions->text(S("A3")), S("Leak, \"big\""));
+    EXPECT_TRUE(conditions->cell(S("A4")).isText());
+    EXPECT_EQ(conditions->text(S("A4")), S("+Corrosion"));
+    EXPECT_EQ(conditions->text(S("A7")), S("Fire\nflash"));
+    EXPECT_TRUE(conditions->cell(S("E7")).isText());
+    EXPECT_EQ(conditions->text(S("E7")), S("=1+1"));
+    EXPECT_EQ(conditions->text(S("A13")), S("@Spare"));
+    EXPECT_DOUBLE_EQ(conditions->text(S("C3")).toDouble(), 87.6);
+    EXPECT_TRUE(conditions->cell(S("C3")).isNumber());
+    EXPECT_GT(conditions->rowHeight(7), 15);
+
+    const std::optional<XlsxWorkbook> measures =
+        exported(BuildReportTable(*opened.Project, ReportKind::Measures), "report-measures");
+    ASSERT_TRUE(measures);
+    EXPECT_TRUE(measures->cell(S("A4")).isText());
+    EXPECT_EQ(measures->text(S("A4")), S("=SUM(A1)"));
+    EXPECT_EQ(measures->text(S("C3")), S("Temperature trip\r\nTemperature trip"));
+    EXPECT_FALSE(measures->has(S("E4")));
+    EXPECT_EQ(measures->text(S("E5")), S("Training, \"all\""));
+    // No management factor columns for measures.
+    EXPECT_TRUE(measures->text(S("F1")).isEmpty());
+    EXPECT_TRUE(measures->text(S("F2")).isEmpty());
+}
