@@ -6,6 +6,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextDocument>
 
 namespace {
 
@@ -49,18 +50,8 @@ constexpr ButtonMap kButtons[] = {
 
 MessageButton messageBoxHandler(const MessageRequest &request)
 {
-    QMessageBox box(iconOf(request.kind), titleOf(request.kind), request.text);
-    QMessageBox::StandardButtons buttons;
-    for (const ButtonMap &map : kButtons)
-        if (request.buttons & map.ours)
-            buttons |= map.theirs;
-    if (request.helpContext != 0)
-        buttons |= QMessageBox::Help;
-    box.setStandardButtons(buttons);
-    for (const ButtonMap &map : kButtons)
-        if (request.defaultButton == map.ours)
-            box.setDefaultButton(map.theirs);
-    const auto answer = QMessageBox::StandardButton(box.exec());
+    const std::unique_ptr<QMessageBox> box = MessageBoxFor(request);
+    const auto answer = QMessageBox::StandardButton(box->exec());
     if (answer == QMessageBox::Help) {
         ShowHelpContext(request.helpContext);
         return request.defaultButton != mbNone ? request.defaultButton : mbOK;
@@ -78,11 +69,40 @@ MessageButton messageBoxHandler(const MessageRequest &request)
 
 } // namespace
 
+std::unique_ptr<QMessageBox> MessageBoxFor(const MessageRequest &request)
+{
+    auto box = std::make_unique<QMessageBox>(iconOf(request.kind), titleOf(request.kind), QString());
+    box->setTextFormat(Qt::PlainText);
+    box->setText(request.text);
+    QMessageBox::StandardButtons buttons;
+    for (const ButtonMap &map : kButtons)
+        if (request.buttons & map.ours)
+            buttons |= map.theirs;
+    if (request.helpContext != 0)
+        buttons |= QMessageBox::Help;
+    box->setStandardButtons(buttons);
+    for (const ButtonMap &map : kButtons)
+        if (request.defaultButton == map.ours)
+            box->setDefaultButton(map.theirs);
+    return box;
+}
+
+QString PlainToolTip(const QString &text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+}
+
+void SetApplicationNames()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("vantrix"));
+    QCoreApplication::setOrganizationName(QStringLiteral("vantrix"));
+}
+
 VantrixApplication::VantrixApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
-    setApplicationName(QStringLiteral("vantrix"));
-    setApplicationDisplayName(QStringLiteral("Vantrix"));
-    setOrganizationName(QStringLiteral("vantrix"));
+    SetApplicationNames();
     SetMessageHandler(messageBoxHandler);
 }
 

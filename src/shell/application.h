@@ -2,6 +2,11 @@
 
 #include <QApplication>
 
+#include <memory>
+
+class QMessageBox;
+struct MessageRequest;
+
 /// The viewer's application: answers the core's message requests with message boxes and shows
 /// an error that escapes an event handler in an error box instead of ending the program.
 class VantrixApplication : public QApplication
@@ -14,3 +19,13 @@ public:
 
 /// Shows an error box for an operation that was abandoned.
 void ShowErrorBox(const QString &text);
+
+/// The message box that answers a request: its text always plain, never markup, since names
+/// from files go into it.
+std::unique_ptr<QMessageBox> MessageBoxFor(const MessageRequest &request);
+
+/// A tool tip that shows the text as it is: tool tips take text that looks like markup as markup.
+QString PlainToolTip(const QString &text);
+
+/// The application's names. No display name: the platform would append it to every window title.
+void SetApplicationNames();

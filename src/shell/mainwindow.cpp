@@ -402,8 +402,11 @@ void TVantraMainForm::createPanels()
     m_view = new TDiagramView;
     m_view->setObjectName(QStringLiteral("ScrollBox1"));
     m_view->setPalette(info);
+    // Diagram and file names are shown as they are, never as markup.
+    m_statusPanel->setTextFormat(Qt::PlainText);
     connect(m_view, &TDiagramView::elementSelected, this, &TVantraMainForm::onElementSelected);
     connect(m_view, &TDiagramView::selectionInfoCleared, this, &TVantraMainForm::ClearSelectionInfo);
+    m_statusMessage->setTextFormat(Qt::PlainText);
     connect(m_view, &TDiagramView::diagramEdited, this, &TVantraMainForm::onDiagramEdited);
     connect(m_view, &TDiagramView::pictureTooLarge, this, [this] {
         if (DiagramScale.PixelPerAbsUnit() > 0.5)
@@ -620,7 +623,7 @@ void TVantraMainForm::RefreshDiagramList()
     }
     for (int r = 0; r < n; ++r) {
         auto *item = new QListWidgetItem(CurrentProject.Project->GetDiagram(r)->Name());
-        item->setToolTip(item->text());
+        item->setToolTip(PlainToolTip(item->text()));
         if (r == CurrentDiagram) {
             QFont font = item->font();
             font.setBold(true);
@@ -842,7 +845,7 @@ void TVantraMainForm::BuildRecentFilesMenu()
         QAction *item = items.at(m_fileMenuBaseCount + i);
         // "&&" keeps an ampersand in a file name from becoming a mnemonic.
         item->setText(QFileInfo(RecentFiles.at(i)).fileName().replace(QLatin1Char('&'), QStringLiteral("&&")));
-        item->setToolTip(RecentFiles.at(i));
+        item->setToolTip(PlainToolTip(RecentFiles.at(i)));
         item->setObjectName(QStringLiteral("RecentFile") + QString::number(i));
     }
 }
