@@ -2,14 +2,18 @@
 
 #include "shell/makerweb.h"
 #include "shell/splash.h"
+#include "support/messages.h"
 #include "support/version.h"
 
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
 {
@@ -29,18 +33,19 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     ProductName->setPalette(red);
     Version = new QLabel(QStringLiteral("Version") + QStringLiteral(" ") + VersionText());
     Version->setObjectName(QStringLiteral("Version"));
-    Comments = new QLabel;
+    // A link: blue, underlined, the hand over it; a click or double click anywhere on it opens
+    // the page.
+    Comments = new QLabel(QStringLiteral("vantrel on the web"));
     Comments->setObjectName(QStringLiteral("Comments"));
-    if (MakerServer().isEmpty()) {
-        Comments->setText(QStringLiteral("vantrel on the web"));
-        Comments->setEnabled(false);
-        Comments->setToolTip(QStringLiteral("No web address is set"));
-    } else {
-        Comments->setText(QStringLiteral("<a href=\"#\">vantrel on the web</a>"));
-        Comments->setTextFormat(Qt::RichText);
-        Comments->setCursor(Qt::PointingHandCursor);
-        connect(Comments, &QLabel::linkActivated, this, [] { OpenMakerPage(QStringLiteral("/go.php?to=info")); });
-    }
+    Comments->setTextFormat(Qt::PlainText);
+    QFont underlined = Comments->font();
+    underlined.setUnderline(true);
+    Comments->setFont(underlined);
+    QPalette blue = Comments->palette();
+    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    Comments->setPalette(blue);
+    Comments->setCursor(Qt::PointingHandCursor);
+    Comments->installEventFilter(this);
 
     auto *text = new QVBoxLayout;
     text->addWidget(ProductName);
@@ -60,4 +65,34 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(panel, 1);
     layout->addWidget(buttons);
+}
+
+bool TAboutBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != Comments)
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress)
+        m_doubleClicked = false;
+    const bool left = (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick)
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+    if (!left)
+        return QDialog::eventFilter(watched, event);
+    // The first click of a double click opened the page already; its second release does nothing.
+    if (event->type() == QEvent::MouseButtonDblClick)
+        m_doubleClicked = true;
+    else if (!std::exchange(m_doubleClicked, false))
+        CommentsClick();
+    return true;
+}
+
+void TAboutBox::CommentsClick()
+{
+    if (MakerServer().isEmpty()) {
+        MessageDlg(QStringLiteral("No address of the maker's web site is set (the entry \"UpdateServer\" of the "
+                                  "program settings), so the page cannot be opened."),
+                   MessageKind::Information, mbOK);
+        return;
+    }
+    if (!OpenMakerPage(QStringLiteral("/go.php?to=info")))
+        MessageDlg(QStringLiteral("The maker's web page could not be opened."), MessageKind::Warning, mbOK);
 }

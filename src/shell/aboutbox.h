@@ -13,4 +13,13 @@ public:
     QLabel *ProductName = nullptr;
     QLabel *Version = nullptr;
     QLabel *Comments = nullptr;
+
+    /// Opens the maker's information page, or says why it cannot.
+    void CommentsClick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool m_doubleClicked = false;
 };

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QHash>
 #include <QPointer>
+#include <QShortcut>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -48,6 +49,15 @@ QUrl PageUrl(const QString &page)
 
 } // namespace
 
+QString HelpWindowTitle(const QString &pageTitle)
+{
+    const QString window = QStringLiteral("Vantrix Help");
+    // The contents page is called as the window is.
+    if (pageTitle.isEmpty() || pageTitle == window)
+        return window;
+    return window + QStringLiteral(" - ") + pageTitle;
+}
+
 QUrl HelpPageUrl(int context)
 {
     InitHelpResources();
@@ -77,11 +87,18 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     m_forward->setEnabled(false);
     connect(m_browser, &QTextBrowser::backwardAvailable, m_back, &QAction::setEnabled);
     connect(m_browser, &QTextBrowser::forwardAvailable, m_forward, &QAction::setEnabled);
-    connect(m_browser, &QTextBrowser::sourceChanged, this, [this] {
-        const QString title = m_browser->documentTitle();
-        setWindowTitle(title.isEmpty() ? QStringLiteral("Vantrix Help")
-                                       : QStringLiteral("Vantrix Help - ") + title);
-    });
+    connect(m_browser, &QTextBrowser::sourceChanged, this,
+            [this] { setWindowTitle(HelpWindowTitle(m_browser->documentTitle())); });
+    // Closed from the keyboard as other windows of the desktop are.
+    QList<QKeySequence> closing{QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)};
+    for (const QKeySequence &keys : QKeySequence::keyBindings(QKeySequence::Close))
+        if (!closing.contains(keys))
+            closing << keys; // the same keys twice would be ambiguous and do nothing
+    for (const QKeySequence &keys : closing) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

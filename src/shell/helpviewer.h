@@ -11,6 +11,9 @@ class QTextBrowser;
 void ShowHelpContext(int context);
 void ShowHelpContents();
 
+/// The help window's title for a page of that title.
+QString HelpWindowTitle(const QString &pageTitle);
+
 /// The page of a help context number ("qrc:/help/..."); the contents page for unknown numbers.
 QUrl HelpPageUrl(int context);
 

@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
 
@@ -73,6 +75,28 @@ TEST(Help, TheWindowShowsAContextAndGoesBackAndHome)
     browser->backward();
     EXPECT_EQ(browser->source(), HelpPageUrl(12010));
     window->close();
+}
+
+TEST(Help, TheTitleNamesThePageOnceAndTheKeysCloseTheWindow)
+{
+    EXPECT_EQ(HelpWindowTitle(S("Vantrix Help")), S("Vantrix Help"));
+    EXPECT_EQ(HelpWindowTitle(QString()), S("Vantrix Help"));
+    EXPECT_EQ(HelpWindowTitle(S("Colors and Sizes")), S("Vantrix Help - Colors and Sizes"));
+
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        SCOPED_TRACE(keys.toString().toStdString());
+        ShowHelpContents();
+        QPointer<HelpWindow> window = HelpWindow::instance();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data()));
+        EXPECT_EQ(window->windowTitle(), S("Vantrix Help"));
+        ShowHelpContext(12010);
+        EXPECT_EQ(window->windowTitle(), S("Vantrix Help - Colors and Sizes"));
+        // Typed while the page has the focus, as the user reads it.
+        window->browser()->setFocus();
+        QTest::keySequence(window->browser(), keys);
+        EXPECT_FALSE(window && window->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace

@@ -39,8 +39,8 @@ TEST(AboutBox, NamesTheProductAndVersion)
     EXPECT_EQ(box.windowTitle(), S("About"));
     EXPECT_EQ(box.ProductName->text(), S("Vantrix"));
     EXPECT_EQ(box.Version->text(), S("Version 2.1.0800"));
-    // No maker's address is set by default: the link is shown but inert.
-    EXPECT_FALSE(box.Comments->isEnabled());
+    // No maker's address is set by default: the link still shows as one (a click says so).
+    EXPECT_TRUE(box.Comments->isEnabled());
 }
 
 } // namespace
