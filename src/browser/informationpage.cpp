@@ -11,11 +11,13 @@
 #include "support/strlib.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
 #include <QPolygon>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -374,12 +376,39 @@ bool runsScript(const QString &target)
         || scheme == QLatin1String("data");
 }
 
+// An absolute path, or an address with a scheme of two letters or more (one letter is a drive);
+// blanks and control characters in the scheme count as browsers count them, as nothing.
+bool isFullAddress(const QString &target)
+{
+    if (target.startsWith(QLatin1Char('/')))
+        return true;
+    const qsizetype colon = target.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return false;
+    QString scheme;
+    for (const QChar c : QStringView(target).left(colon))
+        if (c.unicode() > 0x20)
+            scheme += c;
+    static const QRegularExpression schemeName(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+$"));
+    return schemeName.match(scheme).hasMatch();
+}
+
 } // namespace
 
-QString LinkMarkup(const TLink &link, const QString &projectDirectory)
+QString LinkTarget(const TLink &link, const QString &projectDirectory)
 {
     // Resolved against the project's folder without changing the process's current folder.
     const QString target = link.Target(projectDirectory);
+    if (target.isEmpty() || isFullAddress(target))
+        return target;
+    // A bare name marked absolute would otherwise be looked for beside the page file.
+    const QDir folder(projectDirectory.isEmpty() ? QDir::currentPath() : projectDirectory);
+    return QDir::cleanPath(folder.absoluteFilePath(target));
+}
+
+QString LinkMarkup(const TLink &link, const QString &projectDirectory)
+{
+    const QString target = LinkTarget(link, projectDirectory);
     const QString href = runsScript(target) ? QString() : QStringLiteral("href=\"") + HtmlEscaped(target) + QStringLiteral("\" ");
     return QStringLiteral("<a ") + href + QStringLiteral("target=\"") + LinkWindowName + QStringLiteral("\">")
         + HtmlEscaped(link.Name()) + QStringLiteral("</a>") + kBr;

@@ -56,6 +56,9 @@ QByteArray CollapseIconPng();
 /// Text for an HTML text node or a double-quoted attribute value: & < > " ' as references.
 QString HtmlEscaped(const QString &text);
 
+/// Where the link leads: a full address or absolute path as it stands; any other target, also one
+/// marked absolute, resolved against the project's folder (the current folder when it is empty).
+QString LinkTarget(const TLink &link, const QString &projectDirectory);
 /// An anchor to the link's target in the "VTLNew" window, then "<br>". A target that would run
 /// script when followed (javascript:, vbscript:, data:) gets no href: the name shows, inert.
 QString LinkMarkup(const TLink &link, const QString &projectDirectory);

@@ -5,7 +5,10 @@
 #include "support/environment.h"
 #include "support/messages.h"
 
+#include <QFileInfo>
 #include <QMetaObject>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QVBoxLayout>
@@ -29,9 +32,39 @@ void refuseUnknownSchemes(QWebEnginePage *page)
 
 TInformationWebPage::TInformationWebPage(QObject *parent)
     : QWebEnginePage(parent)
-    , m_opener(OpenURLInBrowser)
+    , m_opener([this](const QString &target) { return openOnDesktop(target); })
 {
     refuseUnknownSchemes(this);
+}
+
+bool TInformationWebPage::openOnDesktop(const QString &target)
+{
+    // The desktop's opener says only when it is done whether an application took the target;
+    // the toolkit's own call reports nothing but having started it.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return OpenURLInBrowser(target);
+    auto *process = new QProcess(this);
+    process->setProgram(opener);
+    process->setArguments({target});
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    connect(process, &QProcess::finished, this, [process, target](int exitCode, QProcess::ExitStatus status) {
+        process->deleteLater();
+        if (status == QProcess::NormalExit && exitCode == 0)
+            return;
+        MessageDlg(QStringLiteral("No application on this desktop could open \"%1\".").arg(target),
+                   MessageKind::Warning, mbOK);
+    });
+    connect(process, &QProcess::errorOccurred, this, [process, target](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        process->deleteLater();
+        MessageDlg(QStringLiteral("The link \"%1\" could not be opened: %2").arg(target, process->errorString()),
+                   MessageKind::Warning, mbOK);
+    });
+    process->start();
+    return true;
 }
 
 void TInformationWebPage::followLink(const QUrl &url)
@@ -44,6 +77,11 @@ void TInformationWebPage::followLink(const QUrl &url)
             if (target.isEmpty()) {
                 MessageDlg(QStringLiteral("The link \"%1\" is neither a file nor a web address and is not opened.")
                                .arg(url.toDisplayString()),
+                           MessageKind::Warning, mbOK);
+                return;
+            }
+            if (url.isLocalFile() && !QFileInfo::exists(target)) {
+                MessageDlg(QStringLiteral("The file \"%1\" that the link points to does not exist.").arg(target),
                            MessageKind::Warning, mbOK);
                 return;
             }

@@ -20,6 +20,7 @@ public:
     void setPageUrl(const QUrl &url) { m_pageUrl = url; }
     QUrl pageUrl() const { return m_pageUrl; }
     /// How a permitted link target is opened; the desktop's application unless a test replaces it.
+    /// False when it could not be opened (the page then says so).
     void setLinkOpener(std::function<bool(const QString &)> opener) { m_opener = std::move(opener); }
 
     /// Opens a file or web address outside the view, or refuses anything else with a message.
@@ -31,6 +32,10 @@ public:
     QWebEnginePage *createWindow(WebWindowType type) override;
 
 private:
+    /// Hands the target to the desktop; when no application takes it, says so once the desktop
+    /// has answered. False when it could not be handed on at all.
+    bool openOnDesktop(const QString &target);
+
     QUrl m_pageUrl;
     std::function<bool(const QString &)> m_opener;
 };

@@ -290,7 +290,9 @@ TEST_F(InformationPageTest, ProjectTextCannotInjectMarkup)
         EXPECT_FALSE(html.contains(S(forbidden), Qt::CaseSensitive)) << forbidden;
     EXPECT_TRUE(html.contains(S("<b>&lt;script&gt;alert(1)&lt;/script&gt;</b>")));
     EXPECT_TRUE(html.contains(S("<br>&lt;img src=x onerror=alert(2)&gt;<br>&quot;quoted&quot;<br>")));
-    EXPECT_TRUE(html.contains(S("<a href=\"x&quot; onmouseover=&quot;alert(3)\" target=\"VTLNew\">")));
+    // Not a full address: found in the project's folder, still as one escaped attribute.
+    EXPECT_TRUE(html.contains(S("<a href=\"") + QDir::cleanPath(m_context.ProjectDirectory)
+                              + S("/x&quot; onmouseover=&quot;alert(3)\" target=\"VTLNew\">")));
     EXPECT_TRUE(html.contains(S("&lt;B ONCLICK=ALERT(5)&gt;: ")));
 }
 

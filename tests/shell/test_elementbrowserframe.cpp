@@ -2,6 +2,7 @@
 
 #include "browser/informationpage.h"
 #include "model/projectfile.h"
+#include "model/supportelements.h"
 #include "shell/projectfiles.h"
 #include "support/errors.h"
 #include "support/messages.h"
@@ -11,7 +12,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
+#include <QProcess>
 #include <QVariant>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
@@ -119,6 +122,10 @@ TEST_F(ElementBrowserFrameTest, ShowsTheWrittenPageAndTheArrowOpensTheText)
 
 TEST_F(ElementBrowserFrameTest, LinksLeaveTheViewAndOnlyFilesAndWebAddressesOpen)
 {
+    const QString folder = MakeTempFolder(QStringLiteral("frame_links"));
+    QFile document(folder + QStringLiteral("/a b.pdf"));
+    ASSERT_TRUE(document.open(QIODevice::WriteOnly));
+    document.close();
     TInformationWebPage page;
     const QUrl pageUrl = QUrl::fromLocalFile(InformationPageFileName());
     page.setPageUrl(pageUrl);
@@ -145,8 +152,11 @@ TEST_F(ElementBrowserFrameTest, LinksLeaveTheViewAndOnlyFilesAndWebAddressesOpen
         {QUrl(QStringLiteral("about:blank")), Page::NavigationTypeBackForward, true, false, {}, false},
         {QUrl(QStringLiteral("https://example.org/a")), Page::NavigationTypeLinkClicked, true, false,
          QStringLiteral("https://example.org/a"), false},
-        {QUrl(QStringLiteral("file:///srv/docs/a%20b.pdf")), Page::NavigationTypeLinkClicked, true, false,
-         QStringLiteral("/srv/docs/a b.pdf"), false},
+        {QUrl(QUrl::fromLocalFile(folder).toString() + QStringLiteral("/a%20b.pdf")), Page::NavigationTypeLinkClicked,
+         true, false, folder + QStringLiteral("/a b.pdf"), false},
+        // a file that is not there is not handed on
+        {QUrl::fromLocalFile(folder + QStringLiteral("/gone.pdf")), Page::NavigationTypeLinkClicked, true, false, {},
+         true},
         {QUrl(QStringLiteral("mailto:someone@example.org")), Page::NavigationTypeLinkClicked, true, false, {}, true},
         // a page never goes anywhere by itself
         {QUrl(QStringLiteral("https://example.org/a")), Page::NavigationTypeRedirect, true, false, {}, false},
@@ -163,7 +173,8 @@ TEST_F(ElementBrowserFrameTest, LinksLeaveTheViewAndOnlyFilesAndWebAddressesOpen
         EXPECT_EQ(opened, row.opens.isEmpty() ? QStringList() : QStringList{row.opens});
         EXPECT_EQ(messages.count(), row.message ? 1 : 0) << messages.texts().join(QLatin1Char('\n')).toStdString();
         if (row.message) {
-            EXPECT_TRUE(messages.texts().value(0).contains(QStringLiteral("mailto:someone@example.org")));
+            const QString target = row.url.isLocalFile() ? row.url.toLocalFile() : row.url.toString();
+            EXPECT_TRUE(messages.texts().value(0).contains(target)) << messages.texts().value(0).toStdString();
         }
     }
 
@@ -195,4 +206,81 @@ TEST_F(ElementBrowserFrameTest, UnwritablePageFileThrowsAndLeavesTheBlankPage)
         EXPECT_THROW(frame.DisplayInformation(element("Both")), EFileError);
     }
     EXPECT_EQ(frame.view()->url(), QUrl(QStringLiteral("about:blank")));
+}
+
+TEST_F(ElementBrowserFrameTest, ALinkNoApplicationOpensSaysSoWithItsTarget)
+{
+    // The desktop's opener, answering as it does when no application takes the target (3) or
+    // when one did (0).
+    const QString folder = MakeTempFolder(QStringLiteral("frame_opener"));
+    const QString document = folder + QStringLiteral("/notes.xyz");
+    QFile file(document);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QByteArray path = qgetenv("PATH");
+    for (const int answer : {3, 0}) {
+        SCOPED_TRACE(answer);
+        QFile opener(folder + QStringLiteral("/xdg-open"));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        opener.write("#!/bin/sh\necho \"$1\" >> \"$(dirname \"$0\")/handed\"\nexit " + QByteArray::number(answer) + "\n");
+        opener.close();
+        opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner);
+        QFile::remove(folder + QStringLiteral("/handed"));
+        qputenv("PATH", QFile::encodeName(folder) + ':' + path);
+        MessageRecorder messages;
+        {
+            TInformationWebPage page;
+            page.followLink(QUrl::fromLocalFile(document));
+            // Until the opener has been run and has finished.
+            const bool finished = waitFor([&] {
+                return messages.count() > 0 || (QFileInfo::exists(folder + QStringLiteral("/handed")) && answer == 0
+                                                && page.findChildren<QProcess *>().isEmpty());
+            });
+            EXPECT_TRUE(finished);
+        }
+        qputenv("PATH", path);
+        EXPECT_EQ(ReadWholeFile(folder + QStringLiteral("/handed")).trimmed(), QFile::encodeName(document));
+        if (answer == 0) {
+            EXPECT_EQ(messages.count(), 0);
+            continue;
+        }
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_TRUE(messages.texts().at(0).contains(S("No application"))) << messages.texts().at(0).toStdString();
+        EXPECT_TRUE(messages.texts().at(0).contains(document));
+    }
+}
+
+TEST(InformationPageLinkTargets, ABareNameIsFoundInTheProjectsFolderWhetherMarkedAbsoluteOrNot)
+{
+    struct Row
+    {
+        bool abs;
+        const char *reference;
+        const char *target;
+    };
+    const Row rows[] = {
+        {true, "notes.pdf", "/projects/plant/notes.pdf"},
+        {true, "docs/../notes.pdf", "/projects/plant/notes.pdf"},
+        {false, "notes.pdf", "/projects/plant/notes.pdf"},
+        {true, "/srv/docs/notes.pdf", "/srv/docs/notes.pdf"},
+        {true, "https://example.org/notes.pdf", "https://example.org/notes.pdf"},
+        {true, "file:///srv/notes.pdf", "file:///srv/notes.pdf"},
+        {true, " JaVa\tScript:alert(1)", " JaVa\tScript:alert(1)"},
+        {true, "", ""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.reference);
+        TLink link;
+        link.SetName(S("n"));
+        link.SetAbs(row.abs);
+        (row.abs ? link.SetAbsReference(S(row.reference)) : link.SetRelReference(S(row.reference)));
+        EXPECT_EQ(LinkTarget(link, S("/projects/plant")), S(row.target));
+    }
+    // The page's anchor leads there too, not to the folder of the page file.
+    TLink bare;
+    bare.SetName(S("n"));
+    bare.SetAbs(true);
+    bare.SetAbsReference(S("notes.pdf"));
+    EXPECT_EQ(LinkMarkup(bare, S("/projects/plant")),
+              S("<a href=\"/projects/plant/notes.pdf\" target=\"VTLNew\">n</a><br>"));
 }
