@@ -7,7 +7,6 @@
 // for this one. "Far": one generated diagram packed into a grid, its connectors running between
 // far-apart elements all over the picture; a hard case whose connectors alone grow faster than
 // the number of elements.
-#include "graphics/canvas.h"
 #include "graphics/diagrampicture.h"
 #include "graphics/graphelements.h"
 #include "appearance/graphicsoptions.h"
@@ -18,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
@@ -190,7 +188,8 @@ void BM_DrawDiagram(benchmark::State &state)
     state.counters["megapixels"] = double(DiagramBitmap.width()) * DiagramBitmap.height() / 1e6;
 }
 
-/// What a window shows at a high zoom: the whole graph drawn through a 1920 x 1080 view.
+/// What a window shows at a high zoom: the part of the picture a 1920 x 1080 view holds, drawn
+/// as the window draws it (every element placed, only what shows painted).
 void BM_DrawView(benchmark::State &state)
 {
     SetDefaultOptions();
@@ -198,22 +197,18 @@ void BM_DrawView(benchmark::State &state)
     TBarrierDiagram *diagram = f.opened.Project->GetDiagram(0);
     TGraphElements graph(diagram);
     TDiagramScale scale;
-    diagram->GetGraphSize();
-    scale.UseGraphSize(*diagram);
     scale.SetPixelPerAbsUnit(double(state.range(1)) / 100.0);
-    QImage view(1920, 1080, QImage::Format_RGB32);
-    const QSize whole = scale.canvasExtent();
+    const QSize whole = PlaceDiagramPicture(*diagram, scale);
+    const QSize view(1920, 1080);
+    // The middle of the picture, as a scrolled window would show it.
+    const QRect shown(QPoint((whole.width() - view.width()) / 2, (whole.height() - view.height()) / 2), view);
+    QImage part;
     for (auto _ : state) {
-        view.fill(Qt::white);
-        QPainter painter(&view);
-        // The middle of the picture, as a scrolled window would show it.
-        painter.translate(-(whole.width() - view.width()) / 2, -(whole.height() - view.height()) / 2);
-        painter.setClipRect(QRect(QPoint((whole.width() - view.width()) / 2, (whole.height() - view.height()) / 2), view.size()));
-        TCanvas canvas(painter);
-        graph.DrawElements(canvas, scale);
-        benchmark::DoNotOptimize(view.constBits());
+        DrawDiagramRect(graph, scale, shown, part);
+        benchmark::DoNotOptimize(part.constBits());
     }
     state.counters["elements"] = f.elements;
+    state.counters["megapixels"] = double(whole.width()) * whole.height() / 1e6;
 }
 
 } // namespace

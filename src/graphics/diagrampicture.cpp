@@ -10,8 +10,11 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QSvgGenerator>
+
+#include <algorithm>
 
 QImage DiagramBitmap;
 
@@ -66,13 +69,57 @@ QImage ReduceToDepth(const QImage &drawn, int bits)
     return reduced;
 }
 
-void DrawDiagramPicture(TBarrierDiagram &diagram, TGraphElements &graph, TDiagramScale &scale)
+bool PictureWithinLimits(QSize size)
+{
+    return size.width() <= MaxPictureSide && size.height() <= MaxPictureSide
+        && qint64(size.width()) * size.height() <= MaxPicturePixels;
+}
+
+QSize PlaceDiagramPicture(TBarrierDiagram &diagram, TDiagramScale &scale)
 {
     diagram.GetGraphSize();
     scale.UseGraphSize(diagram);
-    const QSize size = scale.canvasExtent();
-    const qint64 pixels = qint64(size.width()) * size.height();
-    if (size.width() > MaxPictureSide || size.height() > MaxPictureSide || pixels > MaxPicturePixels)
+    return scale.canvasExtent();
+}
+
+void DrawDiagramRect(TGraphElements &graph, const TDiagramScale &scale, const QRect &rect, QImage &picture)
+{
+    const QSize size = rect.size().expandedTo(QSize(1, 1));
+    if (picture.size() != size || picture.format() != QImage::Format_RGB32 || !picture.isDetached())
+        picture = QImage(size, QImage::Format_RGB32);
+    if (picture.isNull())
+        throw EBitmapTooLarge();
+    picture.setDotsPerMeterX(kDotsPerMeter);
+    picture.setDotsPerMeterY(kDotsPerMeter);
+    // The drawing fills the diagram's extent only; beyond it the picture is white, as a whole one.
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.translate(-rect.topLeft());
+        TCanvas canvas(painter);
+        graph.DrawElements(canvas, scale);
+    }
+    if (PixelFormatForDepth(ColorDepth) < 24)
+        picture = ReduceToDepth(picture, ColorDepth).convertToFormat(QImage::Format_RGB32);
+}
+
+QRectF PrintedPictureRect(QSizeF picture, const QRectF &page, const QRectF &title)
+{
+    if (picture.isEmpty())
+        return {};
+    // Half a title line between the title and the picture when the title reaches below 120.
+    const double top = std::max(page.top() + 120, title.isEmpty() ? 0.0 : title.bottom() + title.height() / 2);
+    const QRectF room(page.left() + 40, top, page.width() - 80, page.bottom() - 40 - top);
+    if (room.width() <= 0 || room.height() <= 0)
+        return {};
+    const double factor = std::min(room.width() / picture.width(), room.height() / picture.height());
+    return QRectF(room.topLeft(), picture * factor);
+}
+
+void DrawDiagramPicture(TBarrierDiagram &diagram, TGraphElements &graph, TDiagramScale &scale)
+{
+    const QSize size = PlaceDiagramPicture(diagram, scale);
+    if (!PictureWithinLimits(size))
         throw EBitmapTooLarge();
     const QSize workSize = size.expandedTo(QSize(1, 1));
     QImage work;

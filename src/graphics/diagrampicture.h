@@ -3,6 +3,8 @@
 #include "support/errors.h"
 
 #include <QImage>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 class TBarrierDiagram;
@@ -37,6 +39,23 @@ QImage ReduceToDepth(const QImage &drawn, int bits);
 /// Extent, scale and drawing: the graph of the diagram drawn into DiagramBitmap at scale's zoom
 /// and ColorDepth. Throws EBitmapTooLarge (DiagramBitmap keeps its previous content).
 void DrawDiagramPicture(TBarrierDiagram &diagram, TGraphElements &graph, TDiagramScale &scale);
+
+/// False when a whole picture of that size would exceed the limits above.
+bool PictureWithinLimits(QSize size);
+
+/// Extent and scale of the diagram at scale's zoom; the size in pixels of its whole picture.
+QSize PlaceDiagramPicture(TBarrierDiagram &diagram, TDiagramScale &scale);
+
+/// The part rect (canvas pixels) of the picture that DrawDiagramPicture would make, drawn into
+/// picture as a 32-bit image of rect's size (its memory reused when it can be), in the colours
+/// ColorDepth allows. Every element is placed as for the whole picture; only what shows in rect is
+/// painted, so the cost follows rect, not the zoom. Call PlaceDiagramPicture first.
+void DrawDiagramRect(TGraphElements &graph, const TDiagramScale &scale, const QRect &rect, QImage &picture);
+
+/// Where a picture of that size goes on a printed page whose printable area is page, below the
+/// title's box: scaled to fit, proportions kept, its top left corner at (40, 120) or, when the
+/// title reaches lower, just below the title. Empty when nothing fits.
+QRectF PrintedPictureRect(QSizeF picture, const QRectF &page, const QRectF &title);
 
 /// The project's name cut before the first occurrence of its own extension, "_" and the diagram's name.
 QString ProposedPictureFileName(const QString &projectName, const QString &diagramName);

@@ -9,12 +9,15 @@
 #include "model/operations.h"
 #include "model/project.h"
 #include "model/supportelements.h"
+#include "support/errors.h"
 #include "support/messages.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -27,6 +30,10 @@
 namespace {
 
 constexpr int kHelpBitmapTooLarge = 50001;
+// The largest widget the toolkit makes.
+constexpr int kMaxShownSide = QWIDGETSIZE_MAX;
+// Drawn around the part that shows, in pixels, so that scrolling a little draws nothing.
+constexpr int kPartMargin = 256;
 // One notch of a common mouse wheel.
 constexpr int kWheelNotch = 120;
 
@@ -54,7 +61,8 @@ QRegion outlineStrips(QPoint a, QPoint b)
 
 } // namespace
 
-/// The picture inside the scroll box; it shows the window picture and hands the mouse to the view.
+/// The picture inside the scroll box, as large as the whole picture; it paints the part the view
+/// holds and hands the mouse to the view.
 class DiagramPictureWidget : public QWidget
 {
 public:
@@ -66,9 +74,18 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override
     {
+        // What shows, never more: a grab of the whole widget must not draw a picture of any size.
+        m_view->ensurePicture();
         QPainter painter(this);
-        for (const QRect &rect : event->region())
-            painter.drawImage(rect, m_view->m_windowPicture, rect);
+        const QRect held = m_view->m_pictureRect;
+        for (const QRect &rect : event->region()) {
+            const QRect shown = rect & held;
+            if (!shown.isEmpty())
+                painter.drawImage(shown, m_view->m_windowPicture, shown.translated(-held.topLeft()));
+            // Only while a picture could not be drawn: the rest stays blank rather than stale.
+            for (const QRect &blank : QRegion(rect) - QRegion(shown))
+                painter.fillRect(blank, Qt::white);
+        }
     }
     void mousePressEvent(QMouseEvent *event) override
     {
@@ -101,6 +118,9 @@ TDiagramView::TDiagramView(QWidget *parent) : QScrollArea(parent)
     setWidgetResizable(false);
     setBackgroundRole(QPalette::Base);
     m_image->hide();
+    // The part held is drawn before the scrolled picture is painted.
+    for (QScrollBar *bar : {horizontalScrollBar(), verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] { ensurePicture(); });
 }
 
 TDiagramView::~TDiagramView()
@@ -119,7 +139,7 @@ bool TDiagramView::ElementKey::operator<(const ElementKey &other) const
 
 bool TDiagramView::ready() const
 {
-    return m_diagram && GraphElements && GraphElements->BarrierDiagram() == m_diagram
+    return m_diagram && GraphElements && GraphElements->BarrierDiagram() == m_diagram && m_drawnDiagram == m_diagram
         && !m_windowPicture.isNull();
 }
 
@@ -133,11 +153,16 @@ void TDiagramView::setDiagram(TBarrierDiagram *diagram)
     }
     m_diagram = diagram;
     if (!diagram) {
-        hidePicture();
+        // The same diagram may come back with a new graph: the view stays where it was.
+        cancelGesture();
+        m_image->hide();
+        setToolTip(QString());
         return;
     }
-    CopyPictureToWindow();
-    showSelectionOutlines();
+    if (m_drawnDiagram == diagram) {
+        CopyPictureToWindow();
+        showSelectionOutlines();
+    }
 }
 
 void TDiagramView::hidePicture()
@@ -145,41 +170,161 @@ void TDiagramView::hidePicture()
     cancelGesture();
     m_image->hide();
     setToolTip(QString());
+    // The next picture is another one, even if its diagram were to get this one's address.
+    m_drawnDiagram = nullptr;
 }
 
-void TDiagramView::releasePicture()
+QRect TDiagramView::visibleRect() const
 {
+    const QRect whole(QPoint(0, 0), m_extent);
+    return QRect(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()), viewport()->size()) & whole;
+}
+
+QPointF TDiagramView::centreInUnits() const
+{
+    return QRectF(visibleRect()).center() / m_drawnZoom + QPointF(m_drawnOrigin);
+}
+
+void TDiagramView::scrollToCentre(QPointF centre)
+{
+    const QPointF pixels = (centre - QPointF(m_drawnOrigin)) * m_drawnZoom;
+    horizontalScrollBar()->setValue(roundToInt(pixels.x() - viewport()->width() / 2.0));
+    verticalScrollBar()->setValue(roundToInt(pixels.y() - viewport()->height() / 2.0));
+}
+
+bool TDiagramView::drawPicture()
+{
+    if (!m_diagram || !GraphElements || GraphElements->BarrierDiagram() != m_diagram)
+        return false;
+    const bool same = m_drawnDiagram == m_diagram && m_drawnZoom > 0;
+    const QPointF centre = same ? centreInUnits() : QPointF();
+    const TDiagramScale before = DiagramScale;
+    QSize extent;
+    try {
+        extent = PlaceDiagramPicture(*m_diagram, DiagramScale);
+    } catch (const EVantrixError &) {
+        DiagramScale = before;
+        throw;
+    }
+    if (extent.width() > kMaxShownSide || extent.height() > kMaxShownSide) {
+        DiagramScale = before;
+        if (!same)
+            m_image->hide(); // never another diagram's picture
+        MessageDlg(QStringLiteral("The picture of this diagram at %1 % would be %2 x %3 pixels, more than the window "
+                                  "can show. Choose a lower zoom.")
+                       .arg(QString::number(roundToInt(DiagramScale.PixelPerAbsUnit() * 100)),
+                            QString::number(extent.width()), QString::number(extent.height())),
+                   MessageKind::Warning, mbOK, kHelpBitmapTooLarge);
+        return false;
+    }
     forgetOutlines();
-    m_windowPicture = QImage();
-    m_cleanPicture = QImage();
-    m_cleanKey = 0;
     m_dirty = QRegion();
+    m_lines.clear();
+    // Let go of the old part so that its memory can serve the new one.
+    m_windowPicture = QImage();
+    m_pictureRect = QRect();
+    m_extent = extent;
+    m_drawnDiagram = m_diagram;
+    m_drawnZoom = DiagramScale.PixelPerAbsUnit();
+    m_drawnOrigin = DiagramScale.Origin();
+    {
+        const QScopedValueRollback placing(m_placing, true);
+        // Shown first, so that the scroll bars take the new size at once.
+        m_image->show();
+        m_image->resize(extent);
+        if (same) {
+            scrollToCentre(centre);
+        } else {
+            horizontalScrollBar()->setValue(0);
+            verticalScrollBar()->setValue(0);
+        }
+    }
+    setToolTip(pictureHint());
+    drawPart(QRect());
+    m_image->update();
+    return true;
+}
+
+void TDiagramView::ensurePicture(const QRect &needed)
+{
+    if (m_placing || !m_diagram || m_drawnDiagram != m_diagram || !GraphElements
+        || GraphElements->BarrierDiagram() != m_diagram)
+        return;
+    const QRect want = (visibleRect() | needed) & QRect(QPoint(0, 0), m_extent);
+    if (want.isEmpty() || (!m_windowPicture.isNull() && m_pictureRect.contains(want)))
+        return;
+    drawPart(want);
+}
+
+void TDiagramView::drawPart(const QRect &needed)
+{
+    const QRect whole(QPoint(0, 0), m_extent);
+    QRect part = (needed.isEmpty() ? visibleRect() : needed);
+    // A margin around what shows, so that scrolling a little draws nothing.
+    part = part.adjusted(-kPartMargin, -kPartMargin, kPartMargin, kPartMargin) & whole;
+    if (part.isEmpty())
+        part = QRect(0, 0, 1, 1);
+    m_windowPicture = QImage(); // the clean part's memory is reused when nothing else holds it
+    drawKeepingSelection([&] { DrawDiagramRect(*GraphElements, DiagramScale, part, m_cleanPicture); });
+    m_pictureRect = part;
+    m_windowPicture = m_cleanPicture;
+    drawMarks(m_windowPicture, part.topLeft());
+    m_image->update(part);
+}
+
+void TDiagramView::drawKeepingSelection(const std::function<void()> &draw)
+{
+    const HeldSelection held = holdSelection();
+    m_selected = nullptr;
+    m_group.clear();
+    try {
+        draw();
+    } catch (...) {
+        restoreSelection(held);
+        throw;
+    }
+    restoreSelection(held);
+}
+
+void TDiagramView::drawMarks(QImage &image, QPoint origin)
+{
+    // The outlines are remembered globally and invert what is under them: they are forgotten and
+    // drawn once more onto the new image, which leaves the same ones remembered.
+    const auto [cornerA, cornerB] = movingOutlineCorners();
+    const std::vector<TLastMovPointSet> group = groupOutlines();
+    const bool lines = !m_lines.empty();
+    if (cornerA == cornerB && group.empty() && !lines)
+        return;
+    forgetOutlines();
+    QPainter painter(&image);
+    painter.translate(-origin);
+    TCanvas canvas(painter);
+    for (const auto &[common, index] : m_lines)
+        drawDependencyLinesOn(canvas, common, index, nullptr);
+    if (cornerA != cornerB)
+        ShowMovingOutline(cornerA, cornerB, canvas, psDash, AreaSelecting ? clBlue : clRed);
+    for (const TLastMovPointSet &outline : group)
+        AddGroupOutline(outline.CornerA, outline.CornerB, canvas, psDash, clBlue);
+}
+
+QImage TDiagramView::wholePicture(bool withMarks)
+{
+    if (!m_diagram || !GraphElements || GraphElements->BarrierDiagram() != m_diagram)
+        return {};
+    drawKeepingSelection([this] { DrawDiagramPicture(*m_diagram, *GraphElements, DiagramScale); });
+    if (!withMarks)
+        return DiagramBitmap;
+    QImage marked = DiagramBitmap.convertToFormat(QImage::Format_RGB32);
+    drawMarks(marked, QPoint(0, 0));
+    return marked;
 }
 
 void TDiagramView::CopyPictureToWindow()
 {
-    if (DiagramBitmap.isNull()) {
-        forgetOutlines();
-        m_windowPicture = QImage();
-        m_cleanPicture = QImage();
-        m_cleanKey = 0;
-        m_dirty = QRegion();
-        m_image->resize(0, 0);
+    if (m_windowPicture.isNull())
         return;
-    }
-    if (DiagramBitmap.cacheKey() == m_cleanKey && m_windowPicture.size() == m_cleanPicture.size()) {
-        // The same drawing: only what was drawn over it needs copying back.
-        copyCleanPicture(m_dirty | outlineRegion());
-    } else {
-        forgetOutlines();
-        // Inverting outlines need a format with raster operations.
-        m_cleanPicture = DiagramBitmap.convertToFormat(QImage::Format_RGB32);
-        m_cleanKey = DiagramBitmap.cacheKey();
-        m_windowPicture = m_cleanPicture;
-        m_dirty = QRegion();
-        m_image->resize(m_windowPicture.size());
-        m_image->update();
-    }
+    // Only what was drawn over the clean part needs copying back.
+    copyCleanPicture(m_dirty | outlineRegion());
     if (m_diagram) {
         m_image->show();
         setToolTip(pictureHint());
@@ -190,14 +335,16 @@ void TDiagramView::copyCleanPicture(const QRegion &region)
 {
     forgetOutlines();
     m_dirty = QRegion();
-    const QRegion inside = region & QRect(QPoint(0, 0), m_windowPicture.size());
+    m_lines.clear();
+    const QRegion inside = region & m_pictureRect;
     if (inside.isEmpty())
         return;
     {
         QPainter painter(&m_windowPicture);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
+        const QPoint origin = m_pictureRect.topLeft();
         for (const QRect &rect : inside)
-            painter.drawImage(rect, m_cleanPicture, rect);
+            painter.drawImage(rect.translated(-origin), m_cleanPicture, rect.translated(-origin));
     }
     m_image->update(inside);
 }
@@ -228,7 +375,9 @@ template<class Draw> void TDiagramView::drawOutlines(Draw &&draw)
         return;
     const QRegion before = outlineRegion();
     {
-        TCanvas canvas(&m_windowPicture);
+        QPainter painter(&m_windowPicture);
+        painter.translate(-m_pictureRect.topLeft());
+        TCanvas canvas(painter);
         draw(canvas);
     }
     m_image->update(before | outlineRegion());
@@ -622,21 +771,10 @@ bool TDiagramView::redrawPicture()
     const HeldSelection held = holdSelection();
     m_selected = nullptr;
     m_group.clear();
-    const TDiagramScale before = DiagramScale;
-    bool drawn = true;
-    try {
-        DrawDiagramPicture(*m_diagram, *GraphElements, DiagramScale);
-    } catch (const EBitmapTooLarge &error) {
-        // The previous picture stays, so does the scale it was drawn at; the boxes still match it.
-        DiagramScale = before;
-        drawn = false;
-        MessageDlg(error.message(), MessageKind::Warning, mbOK, kHelpBitmapTooLarge);
-    }
+    // On failure the previous picture stays, so does the scale it was drawn at; the boxes still
+    // match it.
+    const bool drawn = drawPicture();
     restoreSelection(held);
-    if (drawn)
-        CopyPictureToWindow();
-    else
-        emit pictureTooLarge();
     return drawn;
 }
 
@@ -719,35 +857,55 @@ void TDiagramView::DrawDependencyLines(TCommonElement *CommonElement, int Index)
 {
     if (!ready() || !m_selected || !CommonElement)
         return;
+    QRegion drawn;
+    {
+        QPainter painter(&m_windowPicture);
+        painter.translate(-m_pictureRect.topLeft());
+        TCanvas canvas(painter);
+        drawDependencyLinesOn(canvas, CommonElement, Index, &drawn);
+    }
+    // Copy-mode lines cannot be inverted away: remember where to copy the clean picture back, and
+    // what to draw again on another part of the picture.
+    m_lines.emplace_back(CommonElement, Index);
+    m_dirty += drawn;
+    m_image->update(drawn);
+}
+
+void TDiagramView::drawDependencyLinesOn(TCanvas &canvas, const TCommonElement *CommonElement, int Index,
+                                         QRegion *drawn) const
+{
+    if (!m_selected || !GraphElements)
+        return;
     const double zoom = DiagramScale.PixelPerAbsUnit();
     const int f = roundToInt(Index * zoom);
     const QPoint shift(f, 2 * f);
     const int width = std::max(1, roundToInt(zoom));
     const QPoint from = m_selected->CanvasPos() + shift;
-    QRegion drawn;
-    {
-        TCanvas canvas(&m_windowPicture);
-        for (int i = 0; i < GraphElements->BarrierCount(); ++i) {
-            const TBarrierElement *element = GraphElements->GetBarrier(i);
-            const TBarrier *barrier = element ? element->barrier() : nullptr;
-            if (!barrier || !barrier->CommonElements || barrier->CommonElements->IndexOf(CommonElement) < 0)
-                continue;
-            canvas.Pen.Color = CommonElement->Color();
-            canvas.Pen.Mode = pmCopy;
-            canvas.Pen.Style = psDash;
-            canvas.Pen.Width = width;
-            const QPoint to = element->CanvasPos() + shift;
-            canvas.MoveTo(from.x(), from.y());
-            canvas.LineTo(to.x(), to.y());
-            drawn += QRect(from, to).normalized().adjusted(-width - 1, -width - 1, width + 1, width + 1);
-        }
+    for (int i = 0; i < GraphElements->BarrierCount(); ++i) {
+        const TBarrierElement *element = GraphElements->GetBarrier(i);
+        const TBarrier *barrier = element ? element->barrier() : nullptr;
+        if (!barrier || !barrier->CommonElements
+            || barrier->CommonElements->IndexOf(CommonElement) < 0)
+            continue;
+        canvas.Pen.Color = CommonElement->Color();
+        canvas.Pen.Mode = pmCopy;
+        canvas.Pen.Style = psDash;
+        canvas.Pen.Width = width;
+        const QPoint to = element->CanvasPos() + shift;
+        canvas.MoveTo(from.x(), from.y());
+        canvas.LineTo(to.x(), to.y());
+        if (drawn)
+            *drawn += QRect(from, to).normalized().adjusted(-width - 1, -width - 1, width + 1, width + 1);
     }
-    // Copy-mode lines cannot be inverted away: remember where to copy the clean picture back.
-    m_dirty += drawn;
-    m_image->update(drawn);
 }
 
 // ---- the wheel
+
+void TDiagramView::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    ensurePicture();
+}
 
 void TDiagramView::wheelEvent(QWheelEvent *event)
 {

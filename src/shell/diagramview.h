@@ -3,10 +3,13 @@
 #include <QImage>
 #include <QPoint>
 #include <QPointF>
+#include <QRect>
 #include <QRegion>
 #include <QScrollArea>
 #include <QString>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 class TAbstractElement;
@@ -29,15 +32,27 @@ public:
     /// Another diagram empties the selection; the same one keeps it, with its outlines.
     void setDiagram(TBarrierDiagram *diagram);
     TBarrierDiagram *diagram() const { return m_diagram; }
-    /// Copies DiagramBitmap onto the window picture (outlines and lines disappear) and shows it.
+    /// Draws the shown diagram at DiagramScale's zoom, only the part the window shows. A diagram
+    /// shown anew starts at its top left; the one shown before keeps the point at the view's centre
+    /// where it was. False, after a warning, when the picture would be larger than the window can
+    /// hold: the previous picture and DiagramScale stay.
+    bool drawPicture();
+    /// Copies the clean picture onto the window picture (outlines and lines disappear).
     void CopyPictureToWindow();
-    /// Hides the picture.
+    /// Hides the picture; the next diagram shown starts at its top left.
     void hidePicture();
-    /// Lets go of the shown picture's memory just before DiagramBitmap is drawn again, so the drawing
-    /// can reuse it; CopyPictureToWindow afterwards shows the new (or, after a failure, the old) one.
-    void releasePicture();
-    /// The window picture: DiagramBitmap plus outlines and lines currently drawn on it.
+    /// The part of the picture the window holds, with the outlines and lines drawn on it, and the
+    /// same part without them; windowPictureRect() is where it lies in the whole picture.
     const QImage &windowPicture() const { return m_windowPicture; }
+    const QImage &cleanPicture() const { return m_cleanPicture; }
+    QRect windowPictureRect() const { return m_pictureRect; }
+    /// The size of the whole picture at the zoom shown.
+    QSize pictureSize() const { return m_extent; }
+    /// Draws the whole picture into DiagramBitmap, as exports need it; with marks, the outlines and
+    /// lines the window shows are drawn on the result. Throws EBitmapTooLarge.
+    QImage wholePicture(bool withMarks);
+    /// Runs a drawing of the graph (which makes its measure elements anew) keeping the selection.
+    void drawKeepingSelection(const std::function<void()> &draw);
 
     /// Called before GraphElements is released; after() reattaches the selection to the new
     /// graph when the same diagram is shown at the same zoom, else empties it. Call after() once
@@ -69,9 +84,6 @@ signals:
     void selectionInfoCleared();
     /// Elements were moved: the project changed.
     void diagramEdited();
-    /// The picture after a move is too large for this zoom (the warning was shown): draw at a
-    /// smaller zoom.
-    void pictureTooLarge();
 
 protected:
     // Presses on the scroll box around the picture, and the drags that start there.
@@ -79,6 +91,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     friend class DiagramPictureWidget;
@@ -111,6 +124,13 @@ private:
     bool RelinkAndRedraw();
     bool redrawPicture();
     void showSelectionOutlines();
+    QRect visibleRect() const;
+    QPointF centreInUnits() const;
+    void scrollToCentre(QPointF centre);
+    void ensurePicture(const QRect &needed = QRect());
+    void drawPart(const QRect &rect);
+    void drawMarks(QImage &image, QPoint origin);
+    void drawDependencyLinesOn(TCanvas &canvas, const TCommonElement *CommonElement, int Index, QRegion *drawn) const;
 
     HeldSelection holdSelection() const;
     void restoreSelection(const HeldSelection &held);
@@ -123,10 +143,16 @@ private:
 
     DiagramPictureWidget *m_image = nullptr;
     QImage m_windowPicture;
-    QImage m_cleanPicture;        // DiagramBitmap as the window picture's format
-    qint64 m_cleanKey = 0;        // the DiagramBitmap it was made from
+    QImage m_cleanPicture;        // the same part without outlines and lines
+    QRect m_pictureRect;          // where both lie in the whole picture
+    QSize m_extent;               // the whole picture
     QRegion m_dirty;              // drawn over in copy mode since the last clean copy
+    std::vector<std::pair<const TCommonElement *, int>> m_lines; // dependency lines shown
     TBarrierDiagram *m_diagram = nullptr;
+    const TBarrierDiagram *m_drawnDiagram = nullptr; // the diagram the extent and picture are of
+    double m_drawnZoom = 0;
+    QPoint m_drawnOrigin;
+    bool m_placing = false;       // no drawing while the scroll bars are being set
     TGraphElement *m_selected = nullptr;
     std::vector<TGraphElement *> m_group;
 

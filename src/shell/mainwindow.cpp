@@ -389,8 +389,11 @@ void TVantraMainForm::createPanels()
 {
     m_statusPanel = new QLabel(QStringLiteral("No Barrier Diagram Loaded"));
     m_statusPanel->setObjectName(QStringLiteral("StatusPanel0"));
+    // Diagram and file names are shown as they are, never as markup.
+    m_statusPanel->setTextFormat(Qt::PlainText);
     m_statusPanel->setMinimumWidth(300);
     m_statusMessage = new QLabel;
+    m_statusMessage->setTextFormat(Qt::PlainText);
     statusBar()->addWidget(m_statusPanel);
     statusBar()->addWidget(m_statusMessage, 1);
     m_statusMessage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -402,16 +405,9 @@ void TVantraMainForm::createPanels()
     m_view = new TDiagramView;
     m_view->setObjectName(QStringLiteral("ScrollBox1"));
     m_view->setPalette(info);
-    // Diagram and file names are shown as they are, never as markup.
-    m_statusPanel->setTextFormat(Qt::PlainText);
     connect(m_view, &TDiagramView::elementSelected, this, &TVantraMainForm::onElementSelected);
     connect(m_view, &TDiagramView::selectionInfoCleared, this, &TVantraMainForm::ClearSelectionInfo);
-    m_statusMessage->setTextFormat(Qt::PlainText);
     connect(m_view, &TDiagramView::diagramEdited, this, &TVantraMainForm::onDiagramEdited);
-    connect(m_view, &TDiagramView::pictureTooLarge, this, [this] {
-        if (DiagramScale.PixelPerAbsUnit() > 0.5)
-            action(QStringLiteral("Zoom501"))->trigger();
-    });
 
     m_diagramList = new QListWidget;
     m_panelDiagrams = titledListPanel(QStringLiteral("PanelDiagrams"), QStringLiteral("Diagrams"), m_diagramList,
@@ -437,12 +433,12 @@ void TVantraMainForm::createPanels()
         buttonsLayout->addWidget(button);
         return button;
     };
-    QPushButton *copy = makeButton(QStringLiteral("BtnBMPtoClipBrd"), QStringLiteral("Graph to Clipboard"));
-    copy->setToolTip(QStringLiteral("Copy the picture, with its marks, to the clipboard"));
-    connect(copy, &QPushButton::clicked, this, &TVantraMainForm::graphToClipboard);
-    QPushButton *save = makeButton(QStringLiteral("BtnSaveBMP"), QStringLiteral("Save Graph"));
-    save->setToolTip(QStringLiteral("Save graph as image file"));
-    connect(save, &QPushButton::clicked, this, &TVantraMainForm::saveGraph);
+    m_btnToClipboard = makeButton(QStringLiteral("BtnBMPtoClipBrd"), QStringLiteral("Graph to Clipboard"));
+    m_btnToClipboard->setToolTip(QStringLiteral("Copy the picture, with its marks, to the clipboard"));
+    connect(m_btnToClipboard, &QPushButton::clicked, this, &TVantraMainForm::graphToClipboard);
+    m_btnSave = makeButton(QStringLiteral("BtnSaveBMP"), QStringLiteral("Save Graph"));
+    m_btnSave->setToolTip(QStringLiteral("Save graph as image file"));
+    connect(m_btnSave, &QPushButton::clicked, this, &TVantraMainForm::saveGraph);
     QPushButton *helpButton = makeButton(QStringLiteral("BtnHelp"), QStringLiteral("&Help"));
     connect(helpButton, &QPushButton::clicked, this, [] { ShowHelpContext(kHelpMainWindow); });
     QPushButton *refresh = makeButton(QStringLiteral("Button1"), QStringLiteral("Refresh Graph"));
@@ -581,27 +577,29 @@ void TVantraMainForm::ShowDiagram(int index)
 
 void TVantraMainForm::drawShownDiagram()
 {
-    TBarrierDiagram *diagram = m_view->diagram();
-    if (!diagram || !GraphElements)
+    if (!m_view->diagram() || !GraphElements)
         return;
-    try {
-        BusyCursor busy;
-        m_view->releasePicture();
-        DrawDiagramPicture(*diagram, *GraphElements, DiagramScale);
-        m_view->CopyPictureToWindow();
-    } catch (const EBitmapTooLarge &error) {
-        m_view->CopyPictureToWindow(); // the previous picture is still there
-        MessageDlg(error.message(), MessageKind::Warning, mbOK, kHelpBitmapTooLarge);
-        if (DiagramScale.PixelPerAbsUnit() > 0.5)
-            action(QStringLiteral("Zoom501"))->trigger();
+    BusyCursor busy;
+    if (!m_view->drawPicture()) {
+        // The warning named the way out; the zoom goes back to the last one that could be shown.
+        if (m_shownZoom == DiagramScale.PixelPerAbsUnit())
+            return;
+        showZoom(m_shownZoom);
+        if (!m_view->drawPicture())
+            return;
     }
+    m_shownZoom = DiagramScale.PixelPerAbsUnit();
 }
 
 void TVantraMainForm::UpdateMenuStates()
 {
     const int n = CurrentProject.Project ? CurrentProject.Project->Count() : 0;
     const int c = CurrentDiagram;
-    action(QStringLiteral("PrintGraph1"))->setEnabled(c >= 0 && c < n);
+    // Nothing shown, nothing to export: not the picture of a project that is gone.
+    const bool shown = m_view->diagram() != nullptr;
+    action(QStringLiteral("PrintGraph1"))->setEnabled(c >= 0 && c < n && shown);
+    m_btnSave->setEnabled(shown);
+    m_btnToClipboard->setEnabled(shown);
     action(QStringLiteral("PreviousDiagram1"))->setEnabled(c > 0);
     action(QStringLiteral("ToolButton6"))->setEnabled(c > 0);
     action(QStringLiteral("NextDiagarm1"))->setEnabled(c < n - 1);
@@ -854,16 +852,28 @@ void TVantraMainForm::BuildRecentFilesMenu()
 
 void TVantraMainForm::zoomTo(double factor)
 {
+    showZoom(factor);
+    showStatusMessage(QString());
+    ShowDiagram(CurrentDiagram);
+}
+
+void TVantraMainForm::showZoom(double factor)
+{
     DiagramScale.SetPixelPerAbsUnit(factor);
+    bool listed = false;
     const std::pair<double, const char16_t *> items[] = {
         {0.5, u"Zoom501"}, {1, u"N1001"}, {2, u"N2001"}, {4, u"N4001"}, {8, u"N8001"}};
     for (const auto &[value, name] : items)
-        if (value == factor)
+        if (value == factor) {
             action(QString::fromUtf16(name))->setChecked(true);
+            listed = true;
+        }
+    if (!listed)
+        if (QActionGroup *group = action(QStringLiteral("N1001"))->actionGroup())
+            for (QAction *item : group->actions())
+                item->setChecked(false);
     m_zoomEdit->setText(QString::number(roundToInt(factor * 100)));
     m_zoomEdit->setModified(false);
-    showStatusMessage(QString());
-    ShowDiagram(CurrentDiagram);
 }
 
 void TVantraMainForm::applyZoomText()
@@ -898,39 +908,81 @@ QString TVantraMainForm::askPictureFileName(const QString &folder, const QString
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     dialog.setOption(QFileDialog::ReadOnly, false);
-    dialog.setNameFilters({QStringLiteral("Portable Network Graphics (*.png)"),
-                           QStringLiteral("Portable Network Graphics: White as Transparent Color (*.tra.png)"),
-                           QStringLiteral("Bitmaps (*.bmp)")});
+    // Vector files have no size limit: the way out for a picture too large at a high zoom.
+    const std::pair<QString, QString> filters[] = {
+        {QStringLiteral("Portable Network Graphics (*.png)"), QStringLiteral("png")},
+        {QStringLiteral("Portable Network Graphics: White as Transparent Color (*.tra.png)"), QStringLiteral("tra.png")},
+        {QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("bmp")},
+        {QStringLiteral("Scalable Vector Graphics (*.svg)"), QStringLiteral("svg")},
+        {QStringLiteral("Portable Document Format (*.pdf)"), QStringLiteral("pdf")},
+    };
+    QStringList names;
+    for (const auto &[filter, suffix] : filters)
+        names << filter;
+    dialog.setNameFilters(names);
     dialog.setDefaultSuffix(QStringLiteral("png"));
     dialog.selectFile(proposedName);
     dialog.setSizeGripEnabled(true);
     // The ".tra.png" filter must give a ".tra.png" name even when only the base name is typed.
-    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &filter) {
-        dialog.setDefaultSuffix(filter.contains(QStringLiteral("*.tra.png")) ? QStringLiteral("tra.png")
-                                : filter.contains(QStringLiteral("*.bmp"))   ? QStringLiteral("bmp")
-                                                                              : QStringLiteral("png"));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &filters](const QString &chosen) {
+        for (const auto &[filter, suffix] : filters)
+            if (filter == chosen)
+                dialog.setDefaultSuffix(suffix);
     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
 }
 
+bool TVantraMainForm::exportPicture(bool withMarks, bool vectorAvailable, QImage &picture)
+{
+    try {
+        picture = m_view->wholePicture(withMarks);
+    } catch (const EBitmapTooLarge &error) {
+        const QSize size = m_view->pictureSize();
+        QString text = error.message()
+            + QStringLiteral(": the picture of this diagram at %1 % would be %2 x %3 pixels, more than a picture can hold. ")
+                  .arg(QString::number(roundToInt(DiagramScale.PixelPerAbsUnit() * 100)), QString::number(size.width()),
+                       QString::number(size.height()));
+        text += vectorAvailable ? QStringLiteral("Choose a lower zoom, or save the graph as SVG or PDF, which have no such limit.")
+                                : QStringLiteral("Choose a lower zoom, or use Save Graph to write it as SVG or PDF.");
+        MessageDlg(text, MessageKind::Warning, mbOK, kHelpBitmapTooLarge);
+        return false;
+    }
+    return !picture.isNull();
+}
+
 void TVantraMainForm::saveGraph()
 {
+    TBarrierDiagram *diagram = m_view->diagram();
+    if (!diagram || !GraphElements)
+        return;
     QString folder;
     if (AppSettings)
         AppSettings->GetSettings(QStringLiteral("PictureDirectory"), folder);
     if (folder.isEmpty())
         folder = ProjectDirectory;
-    const TBarrierDiagram *diagram = m_view->diagram();
     const QString proposed = ProposedPictureFileName(CurrentProject.Project ? CurrentProject.Project->Name() : QString(),
-                                                     diagram ? diagram->Name() : QString());
+                                                     diagram->Name());
     const QString fileName = askPictureFileName(folder, proposed);
     if (fileName.isEmpty())
         return;
+    const QString lower = fileName.toLower();
     try {
-        if (!SavePicture(DiagramBitmap, fileName))
-            return;
+        BusyCursor busy;
+        if (lower.endsWith(QLatin1String(".svg")) || lower.endsWith(QLatin1String(".pdf"))) {
+            bool written = false;
+            m_view->drawKeepingSelection(
+                [&] { written = SaveDiagramVector(*diagram, *GraphElements, DiagramScale, fileName); });
+            if (!written)
+                return;
+        } else {
+            if (!lower.endsWith(QLatin1String(".png")) && !lower.endsWith(QLatin1String(".bmp")))
+                return; // nothing is written for any other ending
+            QImage picture;
+            if (!exportPicture(false, true, picture) || !SavePicture(picture, fileName))
+                return;
+        }
     } catch (const EVantrixError &error) {
         ShowErrorBox(error.message());
         return;
@@ -943,9 +995,15 @@ void TVantraMainForm::saveGraph()
 
 void TVantraMainForm::graphToClipboard()
 {
-    if (m_view->windowPicture().isNull())
+    if (!m_view->diagram())
         return;
-    QGuiApplication::clipboard()->setImage(m_view->windowPicture());
+    QImage picture;
+    {
+        BusyCursor busy;
+        if (!exportPicture(true, false, picture))
+            return;
+    }
+    QGuiApplication::clipboard()->setImage(picture);
 }
 
 bool TVantraMainForm::askPrinter(QPrinter &printer)
@@ -967,7 +1025,12 @@ void TVantraMainForm::printGraph()
 void TVantraMainForm::printGraphTo(QPrinter &printer)
 {
     const TBarrierDiagram *diagram = m_view->diagram();
-    const QString diagramName = diagram ? diagram->Name() : QString();
+    if (!diagram)
+        return;
+    QImage picture;
+    if (!exportPicture(false, false, picture))
+        return;
+    const QString diagramName = diagram->Name();
     printer.setDocName(diagramName);
     QPainter painter;
     if (!painter.begin(&printer)) {
@@ -975,21 +1038,17 @@ void TVantraMainForm::printGraphTo(QPrinter &printer)
         return;
     }
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const double pw = page.width();
-    const double ph = page.height();
-    const double w = DiagramBitmap.width();
-    const double h = DiagramBitmap.height();
     const QString projectName = CurrentProject.Project ? CurrentProject.Project->Name() : QString();
-    painter.drawText(QRect(40, 20, int(pw) - 80, 100), Qt::AlignLeft | Qt::AlignTop,
-                     QStringLiteral("Vantrel - ") + projectName + QStringLiteral(" - ") + diagramName);
-    if (w > 0 && h > 0 && pw > 80 && ph > 160) {
-        QRectF target;
-        if (w / (pw - 80) > h / (ph - 160))
-            target = QRectF(40, 120, pw - 80, h * (pw - 80) / w);
-        else
-            target = QRectF(40, 120, w * (ph - 160) / h, ph - 160);
+    const QString title = QStringLiteral("Vantrel - ") + projectName + QStringLiteral(" - ") + diagramName;
+    // The title takes the room its font needs at the printer's resolution; the picture goes below.
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    const QRect titleRoom(40, 20, std::max(1, page.width() - 80), std::max(1, page.height() - 20));
+    const QRect titleBox = painter.boundingRect(titleRoom, flags, title);
+    painter.drawText(titleBox, flags, title);
+    const QRectF target = PrintedPictureRect(picture.size(), QRectF(0, 0, page.width(), page.height()), titleBox);
+    if (!target.isEmpty()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, DiagramBitmap);
+        painter.drawImage(target, picture);
     }
     painter.end();
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QAction;
+class QImage;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -104,6 +105,10 @@ private:
     void onElementSelected(TGraphElement *element);
     void onDiagramEdited();
     void setCaption();
+    /// The zoom controls set to the factor, which becomes DiagramScale's.
+    void showZoom(double factor);
+    /// The whole picture for an export; false after a message naming the way out when it is too large.
+    bool exportPicture(bool withMarks, bool vectorAvailable, QImage &picture);
     void showEmptyProject();
     void showStatusMessage(const QString &text);
     void toggleViewSwitch(QAction *item, bool &option, const QString &key);
@@ -122,6 +127,9 @@ private:
     QSplitter *m_splitterTop = nullptr;
     QSplitter *m_splitterBottom = nullptr;
     QPushButton *m_btnUpdateCondition = nullptr;
+    QPushButton *m_btnSave = nullptr;
+    QPushButton *m_btnToClipboard = nullptr;
+    double m_shownZoom = 1; // the last zoom a picture was shown at
     QPushButton *m_btnDivide = nullptr;
     QPushButton *m_btnConnect = nullptr;
     QMenu *m_fileMenu = nullptr;

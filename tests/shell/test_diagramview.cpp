@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -106,12 +107,12 @@ protected:
         DiagramScale = TDiagramScale();
         DiagramScale.SetPixelPerAbsUnit(zoom);
         GraphElements = std::make_unique<TGraphElements>(m_diagram);
-        DrawDiagramPicture(*m_diagram, *GraphElements, DiagramScale);
         m_view = std::make_unique<TDiagramView>();
         m_view->resize(size);
-        m_view->setDiagram(m_diagram);
         m_view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+        m_view->setDiagram(m_diagram);
+        ASSERT_TRUE(m_view->drawPicture());
     }
 
     QWidget *picture() const { return m_view->widget(); }
@@ -162,45 +163,58 @@ protected:
         }
     }
 
+    /// The window picture's and the clean picture's pixel at a point of the whole picture.
+    QRgb shown(int x, int y) const
+    {
+        const QPoint at = QPoint(x, y) - m_view->windowPictureRect().topLeft();
+        return m_view->windowPicture().pixel(at);
+    }
+    QRgb clean(int x, int y) const
+    {
+        const QPoint at = QPoint(x, y) - m_view->windowPictureRect().topLeft();
+        return m_view->cleanPicture().pixel(at);
+    }
+
     /// The colour the outline ring just outside the element's box shows: 'r', 'b', or '-' for none.
     char ring(const TGraphElement &element) const
     {
-        const QImage clean = DiagramBitmap.convertToFormat(QImage::Format_RGB32);
         int red = 0;
         int blue = 0;
         forRing(element, [&](int x, int y) {
-            const QRgb shown = m_view->windowPicture().pixel(x, y);
-            if (shown == clean.pixel(x, y))
+            const QRgb pixel = shown(x, y);
+            if (pixel == clean(x, y))
                 return;
-            red += shown == qRgb(255, 0, 0);
-            blue += shown == qRgb(0, 0, 255);
+            red += pixel == qRgb(255, 0, 0);
+            blue += pixel == qRgb(0, 0, 255);
         });
         return red > 10 && blue == 0 ? 'r' : blue > 10 && red == 0 ? 'b' : red + blue == 0 ? '-' : '?';
     }
 
-    template<class Visit> static void forRing(const TGraphElement &element, Visit visit)
+    /// The points of the ring that lie in the part of the picture the window holds.
+    template<class Visit> void forRing(const TGraphElement &element, Visit visit) const
     {
         const QRect box(QPoint(element.left() - 1, element.top() - 1), QPoint(element.right(), element.bottom()));
-        const QRect picture(QPoint(0, 0), DiagramBitmap.size());
+        const QRect held = m_view->windowPictureRect();
         for (int x = box.left(); x <= box.right(); ++x)
             for (int y = box.top(); y <= box.bottom(); ++y) {
                 const bool edge = x == box.left() || x == box.right() || y == box.top() || y == box.bottom();
-                if (edge && picture.contains(x, y))
+                if (edge && held.contains(x, y))
                     visit(x, y);
             }
     }
 
-    /// Pixels of the window picture that differ from DiagramBitmap off the rings of these elements.
+    /// Pixels of the window picture that differ from the clean picture off the rings of these elements.
     int changedElsewhere(const std::vector<const TGraphElement *> &outlined) const
     {
-        QImage expected = DiagramBitmap.convertToFormat(QImage::Format_RGB32);
+        std::set<std::pair<int, int>> rings;
         for (const TGraphElement *element : outlined)
-            forRing(*element, [&](int x, int y) { expected.setPixel(x, y, m_view->windowPicture().pixel(x, y)); });
-        EXPECT_EQ(m_view->windowPicture().size(), expected.size());
+            forRing(*element, [&](int x, int y) { rings.emplace(x, y); });
+        EXPECT_EQ(m_view->windowPicture().size(), m_view->cleanPicture().size());
+        const QRect held = m_view->windowPictureRect();
         int changed = 0;
-        for (int y = 0; y < expected.height(); ++y)
-            for (int x = 0; x < expected.width(); ++x)
-                changed += m_view->windowPicture().pixel(x, y) != expected.pixel(x, y);
+        for (int y = held.top(); y <= held.bottom(); ++y)
+            for (int x = held.left(); x <= held.right(); ++x)
+                changed += shown(x, y) != clean(x, y) && !rings.count({x, y});
         return changed;
     }
 
@@ -321,11 +335,11 @@ TEST_F(DiagramViewTest, ClickingTheMarkedElementAgainRedrawsNothing)
     EXPECT_EQ(selected.at(0).at(0).value<TGraphElement *>(), element(kHTT));
     EXPECT_EQ(cleared.count(), 1);
 
-    const qint64 shown = m_view->windowPicture().cacheKey();
-    const qint64 drawn = DiagramBitmap.cacheKey();
+    const qint64 marked = m_view->windowPicture().cacheKey();
+    const qint64 drawn = m_view->cleanPicture().cacheKey();
     QTest::mouseClick(picture(), Qt::LeftButton, {}, centre(kHTT) + QPoint(2, 3));
-    EXPECT_EQ(m_view->windowPicture().cacheKey(), shown);
-    EXPECT_EQ(DiagramBitmap.cacheKey(), drawn);
+    EXPECT_EQ(m_view->windowPicture().cacheKey(), marked);
+    EXPECT_EQ(m_view->cleanPicture().cacheKey(), drawn);
     EXPECT_EQ(selected.count(), 1);
     EXPECT_EQ(cleared.count(), 1);
 }
@@ -421,11 +435,12 @@ TEST_F(DiagramViewTest, DependencyRowsDrawLinesBetweenBarriersSharingCommonEleme
         int changed = 0;
         double farthest = 0;
         const QImage &shown = m_view->windowPicture();
+        const QPointF held = m_view->windowPictureRect().topLeft();
         for (int y = 0; y < shown.height(); ++y)
             for (int x = 0; x < shown.width(); ++x) {
                 if (shown.pixel(x, y) == marked.pixel(x, y))
                     continue;
-                const QPointF p = QPointF(x + 0.5, y + 0.5) - QPointF(from);
+                const QPointF p = QPointF(x + 0.5, y + 0.5) + held - QPointF(from);
                 const double t = p.x() * along.x() + p.y() * along.y();
                 const double d = p.x() * across.x() + p.y() * across.y();
                 // Distance from the line shifted by (1, 2) for the second common element.
@@ -481,8 +496,7 @@ TEST_F(DiagramViewTest, TheSelectionSurvivesARebuildOfTheSameDiagramAtTheSameZoo
         m_view->setDiagram(nullptr);
         GraphElements = std::make_unique<TGraphElements>(shown);
         m_view->setDiagram(shown);
-        DrawDiagramPicture(*shown, *GraphElements, DiagramScale);
-        m_view->CopyPictureToWindow();
+        ASSERT_TRUE(m_view->drawPicture());
         m_view->afterGraphRebuild();
 
         std::vector<const TGraphElement *> outlined;
@@ -516,7 +530,7 @@ TEST_F(DiagramViewTest, AMarkedMeasureStaysValidWhenTheDrawingMakesMeasuresAnew)
     ShowMeasuresInGraph = true;
     m_view->beforeGraphRebuild();
     GraphElements = std::make_unique<TGraphElements>(m_diagram);
-    DrawDiagramPicture(*m_diagram, *GraphElements, DiagramScale);
+    ASSERT_TRUE(m_view->drawPicture());
     m_view->afterGraphRebuild();
     QTest::mouseClick(picture(), Qt::LeftButton, {}, centre("Lifting plan review"));
     ASSERT_TRUE(m_view->SelectedElement());
@@ -538,33 +552,101 @@ TEST_F(DiagramViewTest, AMarkedMeasureStaysValidWhenTheDrawingMakesMeasuresAnew)
     EXPECT_EQ(m_view->GroupSelection()[0]->CanvasPos(), measureAt) << "the same measure beside the same owner";
 }
 
-TEST_F(DiagramViewTest, AMoveThatMakesThePictureTooLargeWarnsAndKeepsThePicture)
+TEST_F(DiagramViewTest, AMoveFarAwayGrowsThePictureWithoutMovingTheView)
 {
-    showDiagram(1);
+    showDiagram(1, kReactor, QSize(600, 400));
     SnapSize = 10;
-    const QSize size = m_view->windowPicture().size();
-    const QPoint origin = DiagramScale.Origin();
-    QSignalSpy tooLarge(m_view.get(), &TDiagramView::pictureTooLarge);
+    QScrollBar *down = m_view->verticalScrollBar();
+    down->setValue(60);
+    const QSize size = m_view->pictureSize();
     QSignalSpy edits(m_view.get(), &TDiagramView::diagramEdited);
     MessageRecorder messages;
 
-    // Far below: the picture would be taller than any picture may be.
+    // Far below: a picture taller than any whole picture may be, which the window still shows.
     const QPoint from = centre(kHTT);
     QTest::mousePress(picture(), Qt::LeftButton, kAlt, from);
     QTest::mouseEvent(QTest::MouseMove, picture(), Qt::NoButton, kAlt, from + QPoint(0, 40000));
     QTest::mouseRelease(picture(), Qt::LeftButton, kAlt, from + QPoint(0, 40000));
 
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_EQ(edits.count(), 1);
+    EXPECT_EQ(element(kHTT)->AbsPos()->Pos(), QPoint(280, 40100));
+    EXPECT_EQ(m_view->pictureSize().width(), size.width());
+    EXPECT_GT(m_view->pictureSize().height(), 40000);
+    EXPECT_EQ(picture()->size(), m_view->pictureSize());
+    EXPECT_EQ(down->value(), 60) << "the view stays where it was";
+    EXPECT_EQ(m_view->SelectedElement(), element(kHTT));
+    // Scrolled down to it, the element shows with its outline.
+    down->setValue(element(kHTT)->top() - 100);
+    EXPECT_TRUE(m_view->windowPictureRect().contains(element(kHTT)->CanvasPos()));
+    EXPECT_EQ(ring(*element(kHTT)), 'r');
+    std::vector<const TGraphElement *> outlined{element(kHTT)};
+    EXPECT_EQ(changedElsewhere(outlined), 0);
+}
+
+TEST_F(DiagramViewTest, AMoveBeyondWhatTheWindowCanShowWarnsAndKeepsThePicture)
+{
+    showDiagram(1);
+    SnapSize = 10;
+    const QSize size = m_view->pictureSize();
+    const QPoint origin = DiagramScale.Origin();
+    QSignalSpy edits(m_view.get(), &TDiagramView::diagramEdited);
+    MessageRecorder messages;
+
+    const QPoint from = centre(kHTT);
+    const QPoint to = from + QPoint(0, QWIDGETSIZE_MAX);
+    QTest::mousePress(picture(), Qt::LeftButton, kAlt, from);
+    QTest::mouseEvent(QTest::MouseMove, picture(), Qt::NoButton, kAlt, to);
+    QTest::mouseRelease(picture(), Qt::LeftButton, kAlt, to);
+
     ASSERT_EQ(messages.count(), 1);
-    EXPECT_EQ(messages.requests()[0].text, S("The Bitmap is too large"));
+    EXPECT_TRUE(messages.requests()[0].text.contains(S("Choose a lower zoom"))) << messages.requests()[0].text.toStdString();
     EXPECT_EQ(messages.requests()[0].kind, MessageKind::Warning);
     EXPECT_EQ(messages.requests()[0].helpContext, 50001);
-    EXPECT_EQ(tooLarge.count(), 1);
     EXPECT_EQ(edits.count(), 1) << "the model has the new position";
-    EXPECT_EQ(element(kHTT)->AbsPos()->Pos(), QPoint(280, 40100));
-    EXPECT_EQ(m_view->windowPicture().size(), size);
+    EXPECT_EQ(m_view->pictureSize(), size);
     EXPECT_EQ(DiagramScale.Origin(), origin) << "the scale the shown picture was drawn at";
     EXPECT_EQ(m_view->SelectedElement(), element(kHTT));
     EXPECT_EQ(ring(*element(kHTT)), 'r');
+}
+
+TEST_F(DiagramViewTest, ThePartShownIsThatPartOfTheWholePicture)
+{
+    struct Case
+    {
+        double zoom;
+        int depth;
+        double across; // where the view is scrolled, as a share of each scroll bar's range
+        double down;
+    };
+    const Case cases[] = {{4, 32, 0.5, 0.5}, {4, 32, 1, 1}, {2, 8, 0.3, 0.7}, {0.5, 32, 0, 0}, {1.5, 32, 0.9, 0.1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.zoom << " " << c.depth << " bits");
+        showDiagram(c.zoom, kReactor, QSize(600, 400));
+        ColorDepth = c.depth;
+        ASSERT_TRUE(m_view->drawPicture());
+        QScrollBar *across = m_view->horizontalScrollBar();
+        QScrollBar *down = m_view->verticalScrollBar();
+        across->setValue(int(across->maximum() * c.across));
+        down->setValue(int(down->maximum() * c.down));
+        const QRect shownRect(QPoint(across->value(), down->value()), m_view->viewport()->size());
+        const QRect held = m_view->windowPictureRect();
+        EXPECT_TRUE(held.contains(shownRect & QRect(QPoint(0, 0), m_view->pictureSize())));
+        EXPECT_EQ(picture()->pos(), -shownRect.topLeft());
+
+        TDiagramScale scale;
+        scale.SetPixelPerAbsUnit(c.zoom);
+        TGraphElements graph(m_diagram);
+        DrawDiagramPicture(*m_diagram, graph, scale);
+        EXPECT_EQ(DiagramBitmap.size(), m_view->pictureSize());
+        const QImage whole = DiagramBitmap.convertToFormat(QImage::Format_RGB32).copy(held);
+        int differing = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                differing += whole.pixel(x, y) != m_view->cleanPicture().pixel(x, y);
+        EXPECT_EQ(differing, 0);
+        m_view.reset();
+    }
 }
 
 TEST_F(DiagramViewTest, TheHintIsShownWithADiagramOnly)

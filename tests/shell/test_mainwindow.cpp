@@ -7,6 +7,7 @@
 #include "model/supportelements.h"
 #include "options/options.h"
 #include "settings/settingsstore.h"
+#include "shell/application.h"
 #include "shell/diagramview.h"
 #include "shell/mainwindow.h"
 #include "shell/projectfiles.h"
@@ -16,14 +17,22 @@
 #include "testsupport.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPrinter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -149,7 +158,7 @@ TEST_F(MainWindowTest, SwitchingDiagramsFromTheListAndTheMenu)
 TEST_F(MainWindowTest, ZoomFromTheFieldAndTheMenu)
 {
     open(m_project);
-    const QSize at100 = DiagramBitmap.size();
+    const QSize at100 = window->diagramView()->pictureSize();
     QLineEdit *zoom = window->zoomEdit();
     zoom->selectAll();
     QTest::keyClicks(zoom, S("150"));
@@ -157,12 +166,12 @@ TEST_F(MainWindowTest, ZoomFromTheFieldAndTheMenu)
     EXPECT_DOUBLE_EQ(DiagramScale.PixelPerAbsUnit(), 1.5);
     for (const char *name : {"Zoom501", "N1001", "N2001", "N4001", "N8001"})
         EXPECT_FALSE(window->action(S(name))->isChecked()) << name;
-    EXPECT_NEAR(DiagramBitmap.width(), at100.width() * 1.5, 2);
+    EXPECT_NEAR(window->diagramView()->pictureSize().width(), at100.width() * 1.5, 2);
 
     window->action(S("N2001"))->trigger();
     EXPECT_TRUE(window->action(S("N2001"))->isChecked());
     EXPECT_EQ(zoom->text(), S("200"));
-    EXPECT_NEAR(DiagramBitmap.width(), at100.width() * 2, 2);
+    EXPECT_NEAR(window->diagramView()->pictureSize().width(), at100.width() * 2, 2);
 
     // Zero or empty keeps the previous zoom and says so.
     for (const char *text : {"0", ""}) {
@@ -210,7 +219,7 @@ TEST_F(MainWindowTest, SavingTheGraphAsEachPictureType)
         QImageReader reader(window->pictureAnswer);
         EXPECT_EQ(reader.format(), QByteArray(c.format)) << c.name;
         const QImage read = reader.read();
-        EXPECT_EQ(read.size(), DiagramBitmap.size()) << c.name;
+        EXPECT_EQ(read.size(), window->diagramView()->pictureSize()) << c.name;
         EXPECT_EQ(read.pixelColor(0, 0).alpha() == 0, c.transparent) << c.name; // the corner is white
     }
     // The next dialog starts in the folder of the last picture.
@@ -373,20 +382,305 @@ TEST_F(MainWindowTest, RecentFileItemsOpenTheirEntry)
     EXPECT_EQ(window->action(S("RecentFile1"))->text(), S("second.vtlx"));
 }
 
-TEST_F(MainWindowTest, ATooLargePictureWarnsAndFallsBackToHalfSize)
+TEST_F(MainWindowTest, EveryZoomOfTheMenuIsShownAndExportsSayWhatToDoWhenTooLarge)
 {
     open(m_project);
     MessageRecorder messages;
+    TDiagramView *view = window->diagramView();
+    window->action(S("N8001"))->trigger();
+    EXPECT_EQ(messages.count(), 0) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_DOUBLE_EQ(DiagramScale.PixelPerAbsUnit(), 8);
+    EXPECT_TRUE(window->action(S("N8001"))->isChecked());
+    EXPECT_EQ(window->zoomEdit()->text(), S("800"));
+    const QSize whole = view->pictureSize();
+    EXPECT_FALSE(PictureWithinLimits(whole)) << "as a whole picture this zoom is too large";
+    EXPECT_EQ(view->widget()->size(), whole);
+    EXPECT_LT(qint64(view->windowPicture().width()) * view->windowPicture().height(), qint64(4000) * 4000)
+        << "only about what shows is drawn";
+    // The picture answers the mouse at this zoom too.
+    TGraphElement *barrier = GraphElements->GetBarrier(0);
+    QTest::mouseClick(view->widget(), Qt::LeftButton, {}, barrier->CanvasPos());
+    EXPECT_EQ(view->SelectedElement(), barrier);
+
+    // A picture file, the clipboard and the printer need the whole picture: each says so and
+    // names the way out; nothing is written.
+    const QString png = m_folder + QStringLiteral("/big.png");
+    window->pictureAnswer = png;
+    window->saveGraph();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString pdf = m_folder + QStringLiteral("/big-print.pdf");
+    printer.setOutputFileName(pdf);
+    window->printGraphTo(printer);
+    QGuiApplication::clipboard()->setText(S("kept"));
+    window->graphToClipboard();
+    ASSERT_EQ(messages.count(), 3);
+    for (const MessageRequest &request : messages.requests()) {
+        EXPECT_EQ(request.kind, MessageKind::Warning);
+        EXPECT_TRUE(request.text.startsWith(S("The Bitmap is too large"))) << request.text.toStdString();
+        EXPECT_TRUE(request.text.contains(S("800 %"))) << request.text.toStdString();
+        EXPECT_TRUE(request.text.contains(S("lower zoom"))) << request.text.toStdString();
+        EXPECT_TRUE(request.text.contains(S("SVG or PDF"))) << request.text.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(png));
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), S("kept"));
+    EXPECT_DOUBLE_EQ(DiagramScale.PixelPerAbsUnit(), 8) << "the zoom stays";
+
+    // A vector file has no such limit.
+    messages.clear();
+    for (const char *name : {"/big.svg", "/big.pdf"}) {
+        window->pictureAnswer = m_folder + S(name);
+        window->saveGraph();
+        EXPECT_TRUE(QFileInfo(window->pictureAnswer).size() > 1000) << name;
+    }
+    EXPECT_TRUE(ReadWholeFile(m_folder + S("/big.svg")).contains("<svg"));
+    EXPECT_TRUE(ReadWholeFile(m_folder + S("/big.pdf")).startsWith("%PDF"));
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_EQ(view->SelectedElement(), barrier) << "drawing the file keeps the selection";
+}
+
+TEST_F(MainWindowTest, TheClipboardTakesTheWholePictureWithItsMarks)
+{
+    open(m_project);
+    window->action(S("N2001"))->trigger();
+    TDiagramView *view = window->diagramView();
+    TGraphElement *barrier = GraphElements->GetBarrier(0);
+    QTest::mouseClick(view->widget(), Qt::LeftButton, {}, barrier->CanvasPos());
+    ASSERT_EQ(view->SelectedElement(), barrier);
+    window->graphToClipboard();
+    const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(copied.size(), view->pictureSize());
+    const QImage clean = DiagramBitmap.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(clean.size(), copied.size());
+    // The red outline just outside the element's box, and nothing else changed.
+    int red = 0;
+    int elsewhere = 0;
+    const QRect ring(QPoint(barrier->left() - 1, barrier->top() - 1), QPoint(barrier->right(), barrier->bottom()));
+    for (int y = 0; y < copied.height(); ++y)
+        for (int x = 0; x < copied.width(); ++x) {
+            if (copied.pixel(x, y) == clean.pixel(x, y))
+                continue;
+            const bool onRing = ring.contains(x, y) && !ring.adjusted(1, 1, -1, -1).contains(x, y);
+            red += onRing && copied.pixel(x, y) == qRgb(255, 0, 0);
+            elsewhere += !onRing;
+        }
+    EXPECT_GT(red, 20);
+    EXPECT_EQ(elsewhere, 0);
+}
+
+TEST_F(MainWindowTest, AZoomTheWindowCannotHoldWarnsAndGoesBackToTheLastShownZoom)
+{
+    // A diagram 20,000 units wide: at 99999 % wider than any window.
+    const QString wide = m_folder + QStringLiteral("/wide.vtlx");
+    QByteArray text = ReadWholeFile(TestDataPath(QStringLiteral("hostile/valid_minimal.vtlx")));
+    text.replace("<AbsPos X=\"600\" Y=\"50\"/>", "<AbsPos X=\"20000\" Y=\"50\"/>");
+    QFile file(wide);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    open(wide);
+    ASSERT_TRUE(window->diagramView()->diagram());
+    window->action(S("N4001"))->trigger();
+    MessageRecorder messages;
     QLineEdit *zoom = window->zoomEdit();
     zoom->selectAll();
-    QTest::keyClicks(zoom, S("20000"));
+    QTest::keyClicks(zoom, S("99999"));
     QTest::keyClick(zoom, Qt::Key_Return);
-    ASSERT_GE(messages.count(), 1);
-    EXPECT_EQ(messages.texts().at(0), S("The Bitmap is too large"));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.texts().at(0).contains(S("Choose a lower zoom"))) << messages.texts().at(0).toStdString();
     EXPECT_EQ(messages.requests().at(0).helpContext, 50001);
-    EXPECT_DOUBLE_EQ(DiagramScale.PixelPerAbsUnit(), 0.5);
-    EXPECT_TRUE(window->action(S("Zoom501"))->isChecked());
-    EXPECT_EQ(zoom->text(), S("50"));
+    EXPECT_DOUBLE_EQ(DiagramScale.PixelPerAbsUnit(), 4);
+    EXPECT_TRUE(window->action(S("N4001"))->isChecked());
+    EXPECT_EQ(zoom->text(), S("400"));
+    EXPECT_EQ(window->diagramView()->pictureSize(), DiagramScale.canvasExtent());
+}
+
+TEST_F(MainWindowTest, ThePrintedPictureLiesWholeBelowTheTitleUndistorted)
+{
+    struct Row
+    {
+        QSizeF picture;
+        QRectF page;
+        QRectF title;
+    };
+    const Row rows[] = {
+        {{1200, 560}, {0, 0, 4760, 6814}, {40, 20, 3000, 210}},   // 1200 dpi: the title is taller than 100
+        {{1200, 560}, {0, 0, 794, 1123}, {40, 20, 300, 16}},      // 96 dpi
+        {{300, 3000}, {0, 0, 4760, 6814}, {40, 20, 3000, 210}},   // tall: fits the height
+        {{8000, 100}, {0, 0, 794, 1123}, {40, 20, 700, 600}},     // a title over several lines
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.picture.width() << "x" << row.picture.height() << " title to "
+                                        << row.title.bottom());
+        const QRectF target = PrintedPictureRect(row.picture, row.page, row.title);
+        ASSERT_FALSE(target.isEmpty());
+        EXPECT_GE(target.top(), row.title.bottom());
+        EXPECT_GE(target.top(), 120);
+        EXPECT_DOUBLE_EQ(target.left(), 40);
+        EXPECT_LE(target.right(), row.page.right() - 40 + 1e-9);
+        EXPECT_LE(target.bottom(), row.page.bottom() - 40 + 1e-9);
+        EXPECT_NEAR(target.width() / target.height(), row.picture.width() / row.picture.height(), 1e-9);
+        // As large as the room allows: one side touches it.
+        EXPECT_TRUE(std::abs(target.right() - (row.page.right() - 40)) < 1e-6
+                    || std::abs(target.bottom() - (row.page.bottom() - 40)) < 1e-6);
+    }
+    // A title filling the page leaves no room.
+    EXPECT_TRUE(PrintedPictureRect({100, 100}, {0, 0, 794, 1123}, {40, 20, 700, 1100}).isEmpty());
+    EXPECT_TRUE(PrintedPictureRect({0, 100}, {0, 0, 794, 1123}, {40, 20, 700, 16}).isEmpty());
+}
+
+TEST_F(MainWindowTest, NothingShownNothingExported)
+{
+    open(m_project);
+    QPushButton *save = window->findChild<QPushButton *>(S("BtnSaveBMP"));
+    QPushButton *copy = window->findChild<QPushButton *>(S("BtnBMPtoClipBrd"));
+    ASSERT_TRUE(save && copy);
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_TRUE(copy->isEnabled());
+    EXPECT_TRUE(window->action(S("PrintGraph1"))->isEnabled());
+
+    const QString broken = m_folder + QStringLiteral("/broken.vtlx");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<BarrierProject><Diagrams><Diagram");
+    file.close();
+    MessageRecorder messages;
+    open(broken);
+    ASSERT_EQ(diagramRows(), QStringList{S("(No Diagram)")});
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_FALSE(copy->isEnabled());
+    EXPECT_FALSE(window->action(S("PrintGraph1"))->isEnabled());
+    // Not the last diagram of the file before either, whatever calls them.
+    window->pictureAnswer = m_folder + QStringLiteral("/stale.png");
+    window->saveGraph();
+    EXPECT_FALSE(QFileInfo::exists(window->pictureAnswer));
+    QGuiApplication::clipboard()->setText(S("kept"));
+    window->graphToClipboard();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), S("kept"));
+
+    open(m_project);
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_TRUE(copy->isEnabled());
+}
+
+TEST_F(MainWindowTest, NamesHoldingMarkupAreShownAsTheyAre)
+{
+    const QString markup = S("<h1 style=\"color:red\">X</h1><a href=\"x-evil-scheme://payload\">y</a>");
+    MessageRecorder messages;
+    open(TestDataPath(QStringLiteral("shell/markup_names.vtlx")));
+    ASSERT_GE(messages.count(), 1);
+    const MessageRequest &missing = messages.requests().at(0);
+    EXPECT_TRUE(missing.text.startsWith(S("Could not find Critical Event <h1"))) << missing.text.toStdString();
+    // The box the viewer shows for it: plain text, so the heading, picture and link stay text.
+    for (const MessageRequest &request : messages.requests()) {
+        const std::unique_ptr<QMessageBox> box = MessageBoxFor(request);
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        EXPECT_EQ(box->text(), request.text);
+    }
+
+    ASSERT_EQ(diagramRows(), QStringList{markup});
+    auto *status = window->findChild<QLabel *>(S("StatusPanel0"));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->textFormat(), Qt::PlainText);
+    EXPECT_EQ(status->text(), S("Current Diagram: ") + markup);
+    // A tool tip that looks like markup is taken as markup; the list's shows the name itself.
+    const QString tip = window->diagramList()->item(0)->toolTip();
+    QTextDocument shownTip;
+    if (Qt::mightBeRichText(tip))
+        shownTip.setHtml(tip);
+    else
+        shownTip.setPlainText(tip);
+    EXPECT_EQ(shownTip.toPlainText(), markup);
+
+    // The dependencies list names the common element as it is.
+    TGraphElement *barrier = GraphElements->GetBarrier(0);
+    QTest::mouseClick(window->diagramView()->widget(), Qt::LeftButton, {}, barrier->CanvasPos());
+    ASSERT_EQ(window->dependencyList()->count(), 3);
+    EXPECT_EQ(window->dependencyList()->item(2)->text(), S("<i style=\"color:red\">Power</i>"));
+    EXPECT_EQ(window->windowTitle(), S("Vantrix - markup_names.vtlx"));
+
+    // The status text of a file being opened names the file as it is too.
+    for (const QLabel *label : window->statusBar()->findChildren<QLabel *>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+}
+
+TEST_F(MainWindowTest, ANewDiagramStartsAtItsTopLeftAndAZoomKeepsTheCentre)
+{
+    window->resize(1000, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    TDiagramView *view = window->diagramView();
+    QScrollBar *across = view->horizontalScrollBar();
+    QScrollBar *down = view->verticalScrollBar();
+    // What the scroll bars say is where the picture is.
+    const auto barsTellTheTruth = [&] {
+        EXPECT_EQ(view->widget()->pos(), -QPoint(across->value(), down->value()));
+        EXPECT_TRUE(view->windowPictureRect().contains(
+            QRect(QPoint(across->value(), down->value()), view->viewport()->size())
+            & QRect(QPoint(0, 0), view->pictureSize())));
+    };
+    // The diagram point at the middle of the view.
+    const auto centre = [&] {
+        const QRectF shown = QRectF(QPoint(across->value(), down->value()), view->viewport()->size())
+                                 & QRectF(QPoint(0, 0), view->pictureSize());
+        return shown.center() / DiagramScale.PixelPerAbsUnit() + QPointF(DiagramScale.Origin());
+    };
+
+    window->action(S("N4001"))->trigger();
+    open(m_project);
+    barsTellTheTruth();
+    EXPECT_EQ(across->value(), 0);
+    EXPECT_EQ(down->value(), 0);
+    across->setValue(across->maximum());
+    down->setValue(down->maximum());
+    barsTellTheTruth();
+
+    // Another diagram, and the same file opened again, start at the top left.
+    window->showNextDiagram();
+    barsTellTheTruth();
+    EXPECT_EQ(across->value(), 0);
+    EXPECT_EQ(down->value(), 0);
+    across->setValue(across->maximum());
+    open(m_project);
+    barsTellTheTruth();
+    EXPECT_EQ(across->value(), 0);
+    EXPECT_EQ(down->value(), 0);
+
+    // A zoom, from the menu or the field, keeps the middle of the view where it was.
+    across->setValue(across->maximum() / 3);
+    down->setValue(down->maximum() / 2);
+    for (const char *zoom : {"N8001", "N2001", "150", "Zoom501", "N4001"}) {
+        SCOPED_TRACE(zoom);
+        const QPointF before = centre();
+        if (QAction *item = window->action(S(zoom))) {
+            item->trigger();
+        } else {
+            window->zoomEdit()->selectAll();
+            QTest::keyClicks(window->zoomEdit(), S(zoom));
+            QTest::keyClick(window->zoomEdit(), Qt::Key_Return);
+        }
+        barsTellTheTruth();
+        // At 50 % the whole picture fits the view: its middle shows at the middle.
+        if (view->pictureSize().width() > view->viewport()->width())
+            EXPECT_NEAR(centre().x(), before.x(), 1);
+        if (view->pictureSize().height() > view->viewport()->height())
+            EXPECT_NEAR(centre().y(), before.y(), 1);
+    }
+    // Redrawing the same diagram at the same zoom (every activation does) leaves the view alone.
+    const QPoint at(across->value(), down->value());
+    window->ShowDiagram(CurrentDiagram);
+    EXPECT_EQ(QPoint(across->value(), down->value()), at);
+    barsTellTheTruth();
+}
+
+TEST_F(MainWindowTest, WindowTitlesAreExactlyTheCaption)
+{
+    // The platform appends an application display name to every window title.
+    SetApplicationNames();
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    open(m_project);
+    EXPECT_EQ(window->windowTitle(), S("Vantrix - plant.vtlx"));
 }
 
 } // namespace
