@@ -67,10 +67,6 @@ void readFloat(const TGenericSettings &store, const char *name, Extended &target
     store.GetSettingsFloat(key(name), target);
 }
 
-// Severity and frequency classes: a real risk matrix has about ten of each, and the matrix holds
-// one cell per pair, so a list of this many entries already makes a matrix of ten thousand cells.
-constexpr qsizetype kMaxClassListEntries = 100;
-
 void readList(const TGenericSettings &store, const char *name, QStringList &target)
 {
     QString text;
@@ -78,11 +74,11 @@ void readList(const TGenericSettings &store, const char *name, QStringList &targ
         return;
     QStringList entries;
     quantListFromText(text, entries);
-    if (entries.size() > kMaxClassListEntries) {
+    if (entries.size() > MaxClassListEntries) {
         MessageDlg(QStringLiteral("The option \"%1\" holds %2 entries, more than the %3 a list may have; it is not read.")
                        .arg(key(name))
                        .arg(entries.size())
-                       .arg(kMaxClassListEntries),
+                       .arg(MaxClassListEntries),
                    MessageKind::Warning, mbOK);
         return;
     }

@@ -11,6 +11,11 @@ extern bool KeepOptionsLocal;
 /// Changes are merged into the open project's ProjectOptions.
 extern bool KeepOptionsProject;
 
+/// The most entries the severity and frequency class lists may hold; a longer stored list is not
+/// read. A real risk matrix has about ten of each, and the matrix holds one cell per pair, so this
+/// many already make ten thousand cells.
+inline constexpr qsizetype MaxClassListEntries = 100;
+
 /// Both switches as at program start (on).
 void ResetOptionsGlobals();
 
