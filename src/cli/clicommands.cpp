@@ -107,6 +107,7 @@ const std::vector<CliCommand> &CliCommands()
         AddProjectCommands(list);
         AddRenderCommands(list);
         AddPageCommands(list);
+        AddAnalysisCommands(list);
         return list;
     }();
     return commands;
