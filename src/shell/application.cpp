@@ -4,6 +4,7 @@
 #include "support/errors.h"
 #include "support/messages.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextDocument>
@@ -92,6 +93,21 @@ QString PlainToolTip(const QString &text)
     if (!Qt::mightBeRichText(text))
         return text;
     return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+}
+
+void SetSaveFilters(QFileDialog &dialog, const QList<std::pair<QString, QString>> &filters)
+{
+    QStringList names;
+    for (const auto &[filter, suffix] : filters)
+        names << filter;
+    dialog.setNameFilters(names);
+    if (!filters.isEmpty())
+        dialog.setDefaultSuffix(filters.constFirst().second);
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString &chosen) {
+        for (const auto &[filter, suffix] : filters)
+            if (filter == chosen)
+                dialog.setDefaultSuffix(suffix);
+    });
 }
 
 void SetApplicationNames()

@@ -2,8 +2,12 @@
 
 #include <QApplication>
 
-#include <memory>
+#include <QList>
 
+#include <memory>
+#include <utility>
+
+class QFileDialog;
 class QMessageBox;
 struct MessageRequest;
 
@@ -29,3 +33,7 @@ QString PlainToolTip(const QString &text);
 
 /// The application's names. No display name: the platform would append it to every window title.
 void SetApplicationNames();
+
+/// Name filters of a save dialog, each with the ending a name typed without one gets while that
+/// filter is chosen; the first filter is chosen at the start.
+void SetSaveFilters(QFileDialog &dialog, const QList<std::pair<QString, QString>> &filters);

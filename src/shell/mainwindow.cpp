@@ -908,27 +908,17 @@ QString TVantraMainForm::askPictureFileName(const QString &folder, const QString
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     dialog.setOption(QFileDialog::ReadOnly, false);
-    // Vector files have no size limit: the way out for a picture too large at a high zoom.
-    const std::pair<QString, QString> filters[] = {
+    // Vector files have no size limit: the way out for a picture too large at a high zoom. The
+    // ".tra.png" filter must give a ".tra.png" name even when only the base name is typed.
+    SetSaveFilters(dialog, {
         {QStringLiteral("Portable Network Graphics (*.png)"), QStringLiteral("png")},
         {QStringLiteral("Portable Network Graphics: White as Transparent Color (*.tra.png)"), QStringLiteral("tra.png")},
         {QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("bmp")},
         {QStringLiteral("Scalable Vector Graphics (*.svg)"), QStringLiteral("svg")},
         {QStringLiteral("Portable Document Format (*.pdf)"), QStringLiteral("pdf")},
-    };
-    QStringList names;
-    for (const auto &[filter, suffix] : filters)
-        names << filter;
-    dialog.setNameFilters(names);
-    dialog.setDefaultSuffix(QStringLiteral("png"));
+    });
     dialog.selectFile(proposedName);
     dialog.setSizeGripEnabled(true);
-    // The ".tra.png" filter must give a ".tra.png" name even when only the base name is typed.
-    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &filters](const QString &chosen) {
-        for (const auto &[filter, suffix] : filters)
-            if (filter == chosen)
-                dialog.setDefaultSuffix(suffix);
-    });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

@@ -84,6 +84,15 @@ protected:
         window->openAnswer = fileName;
         window->OpenProject1Click(nullptr);
     }
+    /// A project file cut off in the middle of its diagrams.
+    QString brokenProject() const
+    {
+        const QString broken = m_folder + QStringLiteral("/broken.vtlx");
+        QFile file(broken);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<BarrierProject><Diagrams><Diagram");
+        return broken;
+    }
     QStringList diagramRows() const
     {
         QStringList rows;
@@ -252,11 +261,7 @@ TEST_F(MainWindowTest, PrintingToAPdfFile)
 TEST_F(MainWindowTest, ABrokenFileLeavesAnUsableEmptyWindow)
 {
     open(m_project);
-    const QString broken = m_folder + QStringLiteral("/broken.vtlx");
-    QFile file(broken);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("<BarrierProject><Diagrams><Diagram");
-    file.close();
+    const QString broken = brokenProject();
     MessageRecorder messages;
     open(broken);
     ASSERT_EQ(messages.count(), 1);
@@ -540,13 +545,8 @@ TEST_F(MainWindowTest, NothingShownNothingExported)
     EXPECT_TRUE(copy->isEnabled());
     EXPECT_TRUE(window->action(S("PrintGraph1"))->isEnabled());
 
-    const QString broken = m_folder + QStringLiteral("/broken.vtlx");
-    QFile file(broken);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("<BarrierProject><Diagrams><Diagram");
-    file.close();
     MessageRecorder messages;
-    open(broken);
+    open(brokenProject());
     ASSERT_EQ(diagramRows(), QStringList{S("(No Diagram)")});
     EXPECT_FALSE(save->isEnabled());
     EXPECT_FALSE(copy->isEnabled());
