@@ -3,6 +3,7 @@
 
 #include "graphics/diagrampicture.h"
 #include "graphics/graphelements.h"
+#include "graphics/projectpdf.h"
 #include "appearance/graphicsoptions.h"
 #include "options/options.h"
 #include "support/errors.h"
@@ -127,6 +128,8 @@ int runRender(const QStringList &rawArguments)
     const QString out = arguments.value(QStringLiteral("-o"));
     const QString diagramName = arguments.value(QStringLiteral("-d"));
     const bool all = diagramName == QLatin1String("all");
+    // Every diagram into one PDF file, a page each; other endings name a folder of pictures.
+    const bool onePdf = all && endingOf(out) == QLatin1String(".pdf");
     if (!all && endingOf(out).isEmpty()) {
         CliPrintError(QStringLiteral("vantrix-cli render: unknown picture format \"%1\"; use .png, .tra.png, .bmp, .svg or .pdf\n")
                           .arg(QFileInfo(out).fileName()));
@@ -134,7 +137,7 @@ int runRender(const QStringList &rawArguments)
     }
 
     const QString fileName = arguments.positional.first();
-    if (!all)
+    if (!all || onePdf)
         CheckOutputFile(out, fileName);
     TOpenedProject opened = OpenProjectWithOptions(fileName);
     if (!opened.Loaded)
@@ -164,13 +167,17 @@ int runRender(const QStringList &rawArguments)
         return ExitOk;
     }
 
+    const QString projectName = QFileInfo(fileName).fileName();
+    if (onePdf) {
+        SaveProjectPdf(project, projectName, out);
+        return ExitOk;
+    }
     QString ending = endingOf(out);
     if (ending.isEmpty())
         ending = QStringLiteral(".png");
     if (!QDir().mkpath(out))
         throw EFileError(QStringLiteral("Cannot create the folder %1").arg(out));
     // A diagram that cannot be drawn or written does not keep the others from being written.
-    const QString projectName = QFileInfo(fileName).fileName();
     PictureFileNames names(out, ending);
     QStringList failures;
     for (int i = 0; i < project.Count(); ++i) {
@@ -205,11 +212,14 @@ void AddRenderCommands(std::vector<CliCommand> &commands)
                         "                          [--dependencies] [--matrix-colors] -o OUT\n\n"
                         "Draws one diagram (by name; the first when -d is absent) into OUT, whose ending\n"
                         "chooses the format: .png, .tra.png (white transparent), .bmp, .svg or .pdf.\n"
-                        "With -d all, every diagram is drawn into the folder OUT with the proposed file\n"
-                        "names, as PNG unless the folder's name ends in one of the endings above; names\n"
+                        "With -d all and OUT ending in .pdf, every diagram is drawn into that one PDF, a\n"
+                        "page each, with its printed title. With -d all and any other OUT, every diagram\n"
+                        "is drawn into the folder OUT with the proposed file names, as PNG unless the\n"
+                        "folder's name ends in .png, .tra.png, .bmp or .svg; names\n"
                         "that are alike get \" (2)\", \" (3)\" ..., names too long for a file are cut.\n"
                         "Diagrams that cannot be drawn or written are listed at the end (exit code 1).\n"
-                        "OUT must not be the project file, nor a folder, FIFO or device (one diagram).\n"
+                        "OUT must not be the project file, nor a folder, FIFO or device (one diagram, or\n"
+                        "all of them into one PDF).\n"
                         "-z sets the zoom in percent (100 when absent); the switches add what the View\n"
                         "menu shows: measures, probabilities, dependency marks, risk matrix colours.\n"),
          runRender});

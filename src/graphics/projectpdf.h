@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPageSize>
+#include <QSizeF>
+#include <QString>
+
+class TBarrierProject;
+
+/// The title line of a printed diagram: "Vantrel - <project> - <diagram>".
+QString PrintedTitle(const QString &projectName, const QString &diagramName);
+
+/// The page a picture of that many points goes on with its title: the smallest of A4 to A0 that
+/// holds it at its own size, landscape when the picture is wider than high; A0 when none does.
+/// scale is what the picture must be multiplied by to fit the page (1 when it fits as it is).
+struct ProjectPdfPage
+{
+    QPageSize size;
+    bool landscape = false;
+    double scale = 1;
+};
+ProjectPdfPage ChooseProjectPdfPage(QSizeF picturePoints, double titlePoints);
+
+/// Every diagram of the project as one PDF, a page per diagram in the project's order, each with
+/// the printed title line above a vector drawing whose texts stay text. EVantrixError when the
+/// project has no diagram.
+QByteArray ProjectPdf(TBarrierProject &project, const QString &projectName);
+
+/// ProjectPdf written whole or not at all; EFileError names the file and the reason.
+void SaveProjectPdf(TBarrierProject &project, const QString &projectName, const QString &fileName);
