@@ -64,6 +64,8 @@ TCustomTermsForm::TCustomTermsForm(QWidget *parent)
     m_grid->setObjectName(QStringLiteral("StringGrid1"));
     m_grid->setHorizontalHeaderLabels({QStringLiteral("Native term"), QStringLiteral("Customized term")});
     m_grid->verticalHeader()->hide();
+    // Rows as high as a line of text, so many terms show at once.
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 8);
     m_grid->setColumnWidth(0, kColumnWidth);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -74,6 +76,7 @@ TCustomTermsForm::TCustomTermsForm(QWidget *parent)
     for (int r = 0; r < TermCount(); ++r) {
         auto *native = new QTableWidgetItem(TermNativeText(r));
         native->setFlags(Qt::ItemIsEnabled);
+        native->setToolTip(PlainToolTip(TermNativeText(r))); // the long ones do not fit the column
         native->setBackground(fixed);
         m_grid->setItem(r, 0, native);
         m_grid->setItem(r, 1, new QTableWidgetItem);

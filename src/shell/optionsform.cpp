@@ -17,7 +17,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
@@ -77,7 +76,7 @@ QFont DisplayFont(const TFont &font)
 {
     QFont shown(font.Name);
     // A size that fits the dialog; the name is what the label is for.
-    shown.setPointSize(std::clamp(std::abs(font.Size), 7, 14));
+    shown.setPointSize(std::clamp(std::abs(font.Size), 8, 14));
     shown.setBold(font.Style.testFlag(fsBold));
     shown.setItalic(font.Style.testFlag(fsItalic));
     shown.setUnderline(font.Style.testFlag(fsUnderline));
@@ -152,6 +151,14 @@ QLineEdit *TOptionsForm::addNumber(QFormLayout *form, const QString &name, const
     return edit;
 }
 
+QFormLayout *TOptionsForm::numberForm(std::initializer_list<NumberSpec> numbers)
+{
+    QFormLayout *form = newForm();
+    for (const NumberSpec &number : numbers)
+        addNumber(form, QString::fromUtf16(number.name), QString::fromUtf16(number.caption), number.field);
+    return form;
+}
+
 QToolButton *TOptionsForm::addSwatch(QFormLayout *form, const QString &name, const QString &caption)
 {
     auto *swatch = new QToolButton;
@@ -220,20 +227,17 @@ QFormLayout *TOptionsForm::createAppearance(Appearance &c, const QStringList &na
 
 QWidget *TOptionsForm::createBarrierPage()
 {
-    QFormLayout *size = newForm();
-    addNumber(size, QStringLiteral("Edit1"), QStringLiteral("Height"), TOptionsField::BarrierHeight);
-    addNumber(size, QStringLiteral("Edit2"), QStringLiteral("Width"), TOptionsField::BarrierWidth);
-    addNumber(size, QStringLiteral("Edit3"), QStringLiteral("Vertical separation"), TOptionsField::BarrierVerSeparation);
-    addNumber(size, QStringLiteral("Edit4"), QStringLiteral("Horizontal Separation"),
-              TOptionsField::BarrierHorSeparation);
+    QFormLayout *size = numberForm({{u"Edit1", u"Height", TOptionsField::BarrierHeight},
+                                    {u"Edit2", u"Width", TOptionsField::BarrierWidth},
+                                    {u"Edit3", u"Vertical separation", TOptionsField::BarrierVerSeparation},
+                                    {u"Edit4", u"Horizontal Separation", TOptionsField::BarrierHorSeparation}});
     Appearance barrier{TOptionsGroup::Barrier};
     QFormLayout *look = createAppearance(barrier, {QStringLiteral("Shape1"), QStringLiteral("ComboBox1"),
                                                    QStringLiteral("Label8"), QStringLiteral("Edit5"),
                                                    QStringLiteral("Shape2"), QStringLiteral("ComboBox2"),
                                                    QStringLiteral("ComboBox3")});
 
-    QFormLayout *tree = newForm();
-    addNumber(tree, QStringLiteral("Edit6"), QStringLiteral("Node radius (pixels)"), TOptionsField::EventTreeRadius);
+    QFormLayout *tree = numberForm({{u"Edit6", u"Node radius (pixels)", TOptionsField::EventTreeRadius}});
     m_nodeColor = addSwatch(tree, QStringLiteral("Shape15"), QStringLiteral("Node Color"));
     connect(m_nodeColor, &QToolButton::clicked, this, [this] {
         QColor color = ToQColor(m_edit.Copy(TOptionsGroup::EventTree).Brush().Color);
@@ -254,16 +258,16 @@ QWidget *TOptionsForm::createBarrierPage()
 
 QWidget *TOptionsForm::createGatePage()
 {
-    QFormLayout *size = newForm();
-    QLineEdit *height = addNumber(size, QStringLiteral("Edit14"), QStringLiteral("Height"), TOptionsField::GateHeight);
+    QFormLayout *size = numberForm({{u"Edit14", u"Height", TOptionsField::GateHeight},
+                                    {u"Edit13", u"Width", TOptionsField::GateWidth},
+                                    {u"Edit12", u"Gate Separation", TOptionsField::GateSeparation}});
+    auto *height = qobject_cast<QLineEdit *>(size->itemAt(0, QFormLayout::FieldRole)->widget());
     height->setReadOnly(true);
     height->setFocusPolicy(Qt::NoFocus);
     QPalette info = height->palette();
     info.setColor(QPalette::Base, QApplication::palette().color(QPalette::ToolTipBase));
     info.setColor(QPalette::Text, QApplication::palette().color(QPalette::ToolTipText));
     height->setPalette(info);
-    addNumber(size, QStringLiteral("Edit13"), QStringLiteral("Width"), TOptionsField::GateWidth);
-    addNumber(size, QStringLiteral("Edit12"), QStringLiteral("Gate Separation"), TOptionsField::GateSeparation);
     Appearance gate{TOptionsGroup::Gate};
     QFormLayout *look = createAppearance(gate, {QStringLiteral("Shape9"), QStringLiteral("ComboBox7"),
                                                 QStringLiteral("Label24"), QStringLiteral("Edit15"),
@@ -298,10 +302,9 @@ QWidget *TOptionsForm::createConditionPage()
     m_matrixColorsConseq->setObjectName(QStringLiteral("CheckBoxMatrixColorsConseq"));
     connect(m_matrixColorsConseq, &QCheckBox::clicked, this, [this](bool on) { m_edit.SetMatrixColorsConseq(on); });
 
-    QFormLayout *size = newForm();
-    addNumber(size, QStringLiteral("Edit9"), QStringLiteral("Height"), TOptionsField::ConditionHeight);
-    addNumber(size, QStringLiteral("Edit8"), QStringLiteral("Width"), TOptionsField::ConditionWidth);
-    addNumber(size, QStringLiteral("EditRadius"), QStringLiteral("Corner's Diameter"), TOptionsField::ConditionRadius);
+    QFormLayout *size = numberForm({{u"Edit9", u"Height", TOptionsField::ConditionHeight},
+                                    {u"Edit8", u"Width", TOptionsField::ConditionWidth},
+                                    {u"EditRadius", u"Corner's Diameter", TOptionsField::ConditionRadius}});
     Appearance condition{TOptionsGroup::Condition};
     QFormLayout *look = createAppearance(condition, {QStringLiteral("Shape5"), QStringLiteral("ComboBox4"),
                                                      QStringLiteral("Label13"), QStringLiteral("Edit10"),
@@ -320,16 +323,13 @@ QWidget *TOptionsForm::createConditionPage()
 
 QWidget *TOptionsForm::createMeasurePage()
 {
-    QFormLayout *size = newForm();
-    addNumber(size, QStringLiteral("EditMeaHei"), QStringLiteral("Height"), TOptionsField::MeasureHeight);
-    addNumber(size, QStringLiteral("EditMeaWid"), QStringLiteral("Width"), TOptionsField::MeasureWidth);
-    addNumber(size, QStringLiteral("EditMeaRad"), QStringLiteral("Corner's Diameter"), TOptionsField::MeasureRadius);
-    addNumber(size, QStringLiteral("EditMeaVer"), QStringLiteral("Vertical spacing"),
-              TOptionsField::MeasureVerSeparation);
-    addNumber(size, QStringLiteral("EditMeasureHor"), QStringLiteral("Horizontal spacing"),
-              TOptionsField::MeasureHorSeparation);
-    addNumber(size, QStringLiteral("EditMeaOffX"), QStringLiteral("Offset X"), TOptionsField::MeasureOffsetX);
-    addNumber(size, QStringLiteral("EditMeaOffY"), QStringLiteral("Offset Y"), TOptionsField::MeasureOffsetY);
+    QFormLayout *size = numberForm({{u"EditMeaHei", u"Height", TOptionsField::MeasureHeight},
+                                    {u"EditMeaWid", u"Width", TOptionsField::MeasureWidth},
+                                    {u"EditMeaRad", u"Corner's Diameter", TOptionsField::MeasureRadius},
+                                    {u"EditMeaVer", u"Vertical spacing", TOptionsField::MeasureVerSeparation},
+                                    {u"EditMeasureHor", u"Horizontal spacing", TOptionsField::MeasureHorSeparation},
+                                    {u"EditMeaOffX", u"Offset X", TOptionsField::MeasureOffsetX},
+                                    {u"EditMeaOffY", u"Offset Y", TOptionsField::MeasureOffsetY}});
     Appearance measure{TOptionsGroup::Measure};
     QFormLayout *look = createAppearance(measure, {QStringLiteral("ShapeMeaBru"), QStringLiteral("ComboBoxMeaFillStyle"),
                                                    QStringLiteral("LabelMeaFont"), QStringLiteral("EditMeaPW"),
@@ -355,22 +355,15 @@ QWidget *TOptionsForm::createMeasurePage()
 
 QWidget *TOptionsForm::createOtherPage()
 {
-    QFormLayout *form = newForm();
-    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
-    addNumber(form, QStringLiteral("EditSnapSize"),
-              QStringLiteral("Size of Snap grid (pixels, if set to 1, no snapping is effective)"),
-              TOptionsField::SnapSize);
-    addNumber(form, QStringLiteral("EditMargin"), QStringLiteral("Margins around objects in graph"),
-              TOptionsField::Margin);
+    QFormLayout *form =
+        numberForm({{u"EditSnapSize", u"Size of Snap grid (pixels, if set to 1, no snapping is effective)",
+                     TOptionsField::SnapSize},
+                    {u"EditMargin", u"Margins around objects in graph", TOptionsField::Margin}});
     m_colorDepth = addItems(form, QStringLiteral("ComboBoxColorDepth"), QStringLiteral("Color depth"), ColorDepthItems());
     connect(m_colorDepth, &QComboBox::activated, this,
             [this](int index) { m_edit.SetColorDepth(ColorDepthItems().value(index).toInt()); });
     addNumber(form, QStringLiteral("EditBendRadius"), QStringLiteral("Radius of corners in connecting arrows (pixels)"),
               TOptionsField::ConnectorRadius);
-    // The long captions wrap rather than widen the dialog.
-    for (int row = 0; row < form->rowCount(); ++row)
-        if (auto *label = qobject_cast<QLabel *>(form->itemAt(row, QFormLayout::LabelRole)->widget()))
-            label->setWordWrap(true);
 
     auto *align = new QHBoxLayout;
     m_alignArrows = new QButtonGroup(this);

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QDialog>
+#include <initializer_list>
 #include <vector>
 
 class QAbstractButton;
@@ -72,7 +73,15 @@ private:
     QWidget *createConditionPage();
     QWidget *createMeasurePage();
     QWidget *createOtherPage();
+    struct NumberSpec
+    {
+        const char16_t *name;
+        const char16_t *caption;
+        TOptionsField field;
+    };
     QLineEdit *addNumber(QFormLayout *form, const QString &name, const QString &caption, TOptionsField field);
+    /// A form of number fields, one row each.
+    QFormLayout *numberForm(std::initializer_list<NumberSpec> numbers);
     QToolButton *addSwatch(QFormLayout *form, const QString &name, const QString &caption);
     QComboBox *addItems(QFormLayout *form, const QString &name, const QString &caption, const QStringList &items);
     QFormLayout *createAppearance(Appearance &controls, const QStringList &names);

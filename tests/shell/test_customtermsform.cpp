@@ -14,6 +14,7 @@
 #include "shell/projectfiles.h"
 #include "support/environment.h"
 #include "support/messages.h"
+#include "modaldialog.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -314,15 +315,7 @@ protected:
     /// Runs "Customize" with the user's work done by work.
     void runDialog(const std::function<void(TCustomTermsForm &)> &work)
     {
-        bool ran = false;
-        QTimer::singleShot(0, window.get(), [&] {
-            auto *dialog = qobject_cast<TCustomTermsForm *>(QApplication::activeModalWidget());
-            ASSERT_TRUE(dialog);
-            work(*dialog);
-            ran = true;
-        });
-        window->action(S("Customize1"))->trigger();
-        EXPECT_TRUE(ran);
+        EXPECT_TRUE(RunModalDialog<TCustomTermsForm>(window->action(S("Customize1")), work));
     }
 
     std::unique_ptr<ScriptedMainForm> window;

@@ -14,6 +14,7 @@
 #include "support/clock.h"
 #include "support/environment.h"
 #include "support/messages.h"
+#include "modaldialog.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -32,7 +33,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -438,19 +438,10 @@ protected:
         window->OpenProject1Click(nullptr);
         ASSERT_TRUE(window->diagramView()->diagram());
     }
-    /// Runs "&Colors and Sizes" with the user's work done by work, then Accept.
+    /// Runs "&Colors and Sizes" with the user's work done by work.
     void runDialog(const std::function<void(ScriptedOptionsForm &)> &work)
     {
-        bool ran = false;
-        QTimer::singleShot(0, window.get(), [&] {
-            auto *dialog = dynamic_cast<ScriptedOptionsForm *>(QApplication::activeModalWidget());
-            ASSERT_TRUE(dialog);
-            work(*dialog);
-            dialog->acceptButton()->click();
-            ran = true;
-        });
-        window->action(S("ColorsandSizes1"))->trigger();
-        EXPECT_TRUE(ran);
+        EXPECT_TRUE(RunModalDialog<ScriptedOptionsForm>(window->action(S("ColorsandSizes1")), work));
     }
     TGraphElement *first(GraphElementType type) const
     {
@@ -486,6 +477,7 @@ TEST_F(OptionsFormInWindow, AWiderBarrierIsDrawnWider)
         auto *width = dialog.findChild<QLineEdit *>(S("Edit2"));
         width->setText(S("30"));
         width->setModified(true); // typed
+        dialog.acceptButton()->click();
     });
     EXPECT_EQ(BarrierOptions.Width(), 30);
     const QImage after = window->diagramView()->wholePicture(false);
@@ -509,6 +501,7 @@ TEST_F(OptionsFormInWindow, AConditionTypesColourIsDrawnInIt)
         auto *style = dialog.findChild<QComboBox *>(S("ComboBox4"));
         style->setCurrentIndex(style->findText(S("Solid")));
         emit style->activated(style->currentIndex());
+        dialog.acceptButton()->click();
     });
     EXPECT_EQ(IntermediateCondOptions.Brush().Color, clRed);
     const QImage after = window->diagramView()->wholePicture(false);
@@ -526,6 +519,7 @@ TEST_F(OptionsFormInWindow, AnAutosavedProjectKeepsItsOptions)
         auto *width = dialog.findChild<QLineEdit *>(S("Edit2"));
         width->setText(S("30"));
         width->setModified(true);
+        dialog.acceptButton()->click();
     });
     // The change went into the project's document...
     const TXMLNode settings = FindNode(CurrentProject.Document->DocumentElement(), "ProjectSettings");
