@@ -376,4 +376,24 @@ TEST_F(TerminologyEdit, AFileThatCannotBeWrittenIsNamedAndNotNamedLocally)
     EXPECT_FALSE(LocalOptions->GetSettings(S("Terminology"), name));
 }
 
+TEST_F(TerminologyEdit, AnyTypedTextLeavesTheFileReadable)
+{
+    const QString typed[] = {S("a\x01z"), QString(QChar(0xD800)) + S("x"), S("<&>\"'"), S("line\nbreak"),
+                             QString(5000, QLatin1Char('w'))};
+    TTerminologyEdit edit;
+    edit.Activate();
+    edit.SetNameField(S("Odd"));
+    edit.NameFieldLeft();
+    for (int i = 0; i < int(std::size(typed)); ++i)
+        edit.SetCell(i, typed[i]);
+    ASSERT_TRUE(edit.Accept());
+
+    TTerminologyEdit again;
+    again.Activate(); // reads the file
+    EXPECT_EQ(again.NameField(), S("Odd"));
+    EXPECT_EQ(again.Cells().at(2), S("<&>\"'"));
+    EXPECT_EQ(again.Cells().at(4).size(), 5000);
+    EXPECT_EQ(stored(S("Odd")).size(), 1 + int(std::size(typed)));
+}
+
 } // namespace
