@@ -24,10 +24,13 @@ std::optional<XlsxWorkbook> writeAndRead(const AnalysisTable &table, const QStri
     return workbook;
 }
 
-/// The names in a folder, hidden ones included.
-QStringList entriesOf(const QString &folder)
+/// A file holding "old", which a failed write must leave as it was.
+QString oldFile(const QString &fileName)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    QFile file(fileName);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("old");
+    return fileName;
 }
 
 } // namespace
@@ -210,16 +213,11 @@ TEST(WorkbookExport, WorksheetNamesAreMadeValid)
 TEST(WorkbookExport, ReplacesAnExistingFileAndLeavesNoTemporary)
 {
     const QString folder = MakeTempFolder(QStringLiteral("export-replace"));
-    const QString file = folder + QStringLiteral("/table.xlsx");
-    {
-        QFile old(file);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old");
-    }
+    const QString file = oldFile(folder + QStringLiteral("/table.xlsx"));
     AnalysisTable table;
     table.cellAt(0, 0) = TableCell::fromText(QStringLiteral("new"));
     WriteWorkbook(table, file);
-    EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("table.xlsx")});
+    EXPECT_EQ(FolderEntries(folder), QStringList{QStringLiteral("table.xlsx")});
     const std::optional<XlsxWorkbook> workbook = XlsxWorkbook::Read(file);
     ASSERT_TRUE(workbook);
     EXPECT_EQ(workbook->text(QStringLiteral("A1")), QStringLiteral("new"));
@@ -234,17 +232,8 @@ TEST(WorkbookExport, FailuresNameTheFileAndKeepWhatWasThere)
         AnalysisTable table;
     };
     const QString folder = MakeTempFolder(QStringLiteral("export-failures"));
-    const QString existing = folder + QStringLiteral("/existing.xlsx");
-    {
-        QFile old(existing);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old");
-    }
-    const QString blocker = folder + QStringLiteral("/file");
-    {
-        QFile file(blocker);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
+    const QString existing = oldFile(folder + QStringLiteral("/existing.xlsx"));
+    const QString blocker = oldFile(folder + QStringLiteral("/file"));
     ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("folder.xlsx")));
     AnalysisTable tooTall;
     tooTall.rangeFormats.push_back({.range = {0, 0, 1048576, 0}, .bold = true});
@@ -268,9 +257,36 @@ TEST(WorkbookExport, FailuresNameTheFileAndKeepWhatWasThere)
     EXPECT_THROW(WriteCsv(AnalysisTable(), folder + QStringLiteral("/folder.xlsx")), EFileError);
     EXPECT_THROW(WriteCsv(AnalysisTable(), blocker + QStringLiteral("/table.csv")), EFileError);
     EXPECT_EQ(ReadWholeFile(existing), QByteArray("old"));
-    EXPECT_EQ(entriesOf(folder), (QStringList{QStringLiteral("existing.xlsx"), QStringLiteral("file"),
+    EXPECT_EQ(FolderEntries(folder), (QStringList{QStringLiteral("existing.xlsx"), QStringLiteral("file"),
                                               QStringLiteral("folder.xlsx")}));
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/folder.xlsx")).isDir());
+}
+
+TEST(WorkbookExport, AFullDiskKeepsTheOldFile)
+{
+    const QString folder = MakeTempFolder(QStringLiteral("export-full"));
+    const QString workbook = oldFile(folder + QStringLiteral("/table.xlsx"));
+    const QString csv = oldFile(folder + QStringLiteral("/table.csv"));
+    AnalysisTable table;
+    for (int row = 0; row < 500; ++row)
+        table.cellAt(row, 0) = TableCell::fromText(QStringLiteral("row %1 of a table too large for the disk").arg(row));
+    {
+        const FileSizeLimitScope full(2000);
+        for (const QString &file : {workbook, csv}) {
+            try {
+                ExportTable(table, file);
+                ADD_FAILURE() << "no error for " << file.toStdString();
+            } catch (const EFileError &error) {
+                EXPECT_TRUE(error.message().startsWith(QStringLiteral("Cannot write ") + file))
+                    << error.message().toStdString();
+                EXPECT_TRUE(error.message().contains(QStringLiteral("File too large")))
+                    << error.message().toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(ReadWholeFile(workbook), QByteArray("old"));
+    EXPECT_EQ(ReadWholeFile(csv), QByteArray("old"));
+    EXPECT_EQ(FolderEntries(folder), (QStringList{QStringLiteral("table.csv"), QStringLiteral("table.xlsx")}));
 }
 
 TEST(TableExport, TheEndingChoosesTheForm)
@@ -283,7 +299,7 @@ TEST(TableExport, TheEndingChoosesTheForm)
     EXPECT_TRUE(ReadWholeFile(folder + QStringLiteral("/t.XLSX")).startsWith("PK"));
     EXPECT_EQ(ReadWholeFile(folder + QStringLiteral("/t.csv")), QByteArray("\"a\"\r\n"));
     EXPECT_THROW(ExportTable(table, folder + QStringLiteral("/t.ods")), EFileError);
-    EXPECT_EQ(entriesOf(folder), (QStringList{QStringLiteral("t.XLSX"), QStringLiteral("t.csv")}));
+    EXPECT_EQ(FolderEntries(folder), (QStringList{QStringLiteral("t.XLSX"), QStringLiteral("t.csv")}));
 }
 
 TEST(TableExport, ProposedNameJoinsProjectAndWorksheet)

@@ -104,10 +104,7 @@ TEST(CliAnalysis, WorkThatCannotBeDoneExitsOne)
     const QString projectCopy = folder + QStringLiteral("/project.csv");
     ASSERT_TRUE(QFile::copy(kFixture, projectCopy));
     const QString blocker = folder + QStringLiteral("/file");
-    {
-        QFile file(blocker);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
+    ASSERT_TRUE(QFile::copy(kFixture, blocker));
     struct Row
     {
         QStringList arguments;
@@ -136,19 +133,14 @@ TEST(CliAnalysis, WorkThatCannotBeDoneExitsOne)
         EXPECT_TRUE(run.err.contains(row.message)) << run.err.toStdString();
     }
     EXPECT_EQ(ReadWholeFile(projectCopy), ReadWholeFile(kFixture));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{QStringLiteral("file"),
-                                                                              QStringLiteral("project.csv")}));
+    EXPECT_EQ(FolderEntries(folder), (QStringList{QStringLiteral("file"), QStringLiteral("project.csv")}));
 }
 
 TEST(CliAnalysis, AFullDiskKeepsTheOldWorkbook)
 {
     const QString folder = MakeTempFolder(QStringLiteral("cli_analysis_full"));
     const QString out = folder + QStringLiteral("/report.xlsx");
-    {
-        QFile old(out);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old");
-    }
+    ASSERT_TRUE(QFile::copy(kFixture, out));
     CliRunOptions options;
     options.fileSizeLimit = 2000;
     const CliRun run = RunCli({QStringLiteral("report"), kFixture, QStringLiteral("-k"), QStringLiteral("conditions"),
@@ -157,6 +149,6 @@ TEST(CliAnalysis, AFullDiskKeepsTheOldWorkbook)
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     EXPECT_FALSE(run.crashed);
     EXPECT_TRUE(run.err.contains(QStringLiteral("Cannot write ") + out)) << run.err.toStdString();
-    EXPECT_EQ(ReadWholeFile(out), QByteArray("old"));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("report.xlsx")});
+    EXPECT_EQ(ReadWholeFile(out), ReadWholeFile(kFixture));
+    EXPECT_EQ(FolderEntries(folder), QStringList{QStringLiteral("report.xlsx")});
 }
