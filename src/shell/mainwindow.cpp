@@ -21,6 +21,7 @@
 #include "shell/makerweb.h"
 #include "shell/optionsform.h"
 #include "shell/projectfiles.h"
+#include "shell/quantoptionsform.h"
 #include "shell/splash.h"
 #include "shell/updatecheck.h"
 #include "support/environment.h"
@@ -297,7 +298,11 @@ void TVantraMainForm::createMenus()
         optionsForm()->exec();
         RefreshAfterChange();
     });
-    notYet(addAction(options, QStringLiteral("UnitsQuantification"), QStringLiteral("&Units and Quantification")));
+    item = addAction(options, QStringLiteral("UnitsQuantification"), QStringLiteral("&Units and Quantification"));
+    connect(item, &QAction::triggered, this, [this] {
+        quantOptionsForm()->exec();
+        RefreshAfterChange();
+    });
     QMenu *terminology = options->addMenu(QStringLiteral("Terminology"));
     terminology->menuAction()->setObjectName(QStringLiteral("CustomTerminology1"));
     item = addAction(terminology, QStringLiteral("NativeTerminology1"), QStringLiteral("Reset Native Terminology"));
@@ -714,8 +719,12 @@ void TVantraMainForm::RefreshAfterChange()
 {
     ShowDiagram(CurrentDiagram);
     // The page of the selected element shows terms and units that may have changed.
-    if (TGraphElement *selected = m_view->SelectedElement())
+    if (TGraphElement *selected = m_view->SelectedElement()) {
         m_browser->DisplayInformation(selected->ObjectElement());
+        const int row = m_dependencies->currentRow();
+        ListDependencies(selected->ObjectElement());
+        m_dependencies->setCurrentRow(row);
+    }
     UpdateMenuStates();
     RefreshDiagramList();
     AutoSaveIfDue();
@@ -737,6 +746,20 @@ TOptionsForm *TVantraMainForm::optionsForm()
 TOptionsForm *TVantraMainForm::createOptionsForm()
 {
     return new TOptionsForm(this);
+}
+
+TQuantOptionsForm *TVantraMainForm::quantOptionsForm()
+{
+    if (!m_quantOptionsForm) {
+        m_quantChanges = std::make_unique<TGenericSettings>();
+        m_quantOptionsForm = new TQuantOptionsForm(*m_quantChanges, this);
+        // "Accept w/o close" shows its result behind the open dialog.
+        connect(m_quantOptionsForm, &TQuantOptionsForm::optionsApplied, this, [this] {
+            if (m_quantOptionsForm->isVisible())
+                ShowDiagram(CurrentDiagram);
+        });
+    }
+    return m_quantOptionsForm;
 }
 
 TCustomTermsForm *TVantraMainForm::customTermsForm()

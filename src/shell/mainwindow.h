@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <memory>
 
 class QAction;
 class QImage;
@@ -19,7 +20,9 @@ class TCustomTermsForm;
 class TDiagramView;
 class TElementBrowserFrame;
 class TGraphElement;
+class TGenericSettings;
 class TOptionsForm;
+class TQuantOptionsForm;
 class TSplash;
 
 /// The viewer's main window: menus, tool bar, the diagram picture, the diagrams panel and the
@@ -78,6 +81,9 @@ public:
     /// The dialogs of "&Colors and Sizes" and "Customize", made at first use and kept for the run.
     TOptionsForm *optionsForm();
     TCustomTermsForm *customTermsForm();
+    /// The "&Units and Quantification" dialog, made at first use and kept for the run with its
+    /// change set.
+    TQuantOptionsForm *quantOptionsForm();
 
 protected:
     /// Dialog seams; tests answer them without showing a dialog. Empty means cancelled.
@@ -141,4 +147,7 @@ private:
     TSplash *m_splash = nullptr;
     TOptionsForm *m_optionsForm = nullptr;
     TCustomTermsForm *m_customTermsForm = nullptr;
+    // The keys changed in the quantification dialog, kept until the window closes.
+    std::unique_ptr<TGenericSettings> m_quantChanges;
+    TQuantOptionsForm *m_quantOptionsForm = nullptr;
 };
