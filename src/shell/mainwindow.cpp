@@ -735,10 +735,7 @@ TOptionsForm *TVantraMainForm::optionsForm()
     if (!m_optionsForm) {
         m_optionsForm = createOptionsForm();
         // "Accept w/o close" shows its result behind the open dialog.
-        connect(m_optionsForm, &TOptionsForm::optionsApplied, this, [this] {
-            if (m_optionsForm->isVisible())
-                ShowDiagram(CurrentDiagram);
-        });
+        connect(m_optionsForm, &TOptionsForm::appliedWhileOpen, this, [this] { ShowDiagram(CurrentDiagram); });
     }
     return m_optionsForm;
 }

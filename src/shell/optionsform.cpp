@@ -113,7 +113,10 @@ TOptionsForm::TOptionsForm(QWidget *parent)
     m_cancel->setObjectName(QStringLiteral("BtnCancel"));
     m_help = m_buttons->addButton(QDialogButtonBox::Help);
     m_help->setObjectName(QStringLiteral("BtnHelp"));
-    connect(m_apply, &QPushButton::clicked, this, [this] { applyChanges(); });
+    connect(m_apply, &QPushButton::clicked, this, [this] {
+        applyChanges();
+        emit appliedWhileOpen(); // also after a failed save: the records are in force
+    });
     connect(m_accept, &QPushButton::clicked, this, [this] {
         if (applyChanges())
             accept();
@@ -574,10 +577,8 @@ bool TOptionsForm::applyChanges()
     } catch (const EVantrixError &error) {
         // The records are in force; the stores get the changes again with the next apply.
         ShowErrorBox(error.message());
-        emit optionsApplied();
         return false;
     }
-    emit optionsApplied();
     return true;
 }
 

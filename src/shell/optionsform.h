@@ -40,8 +40,8 @@ public:
     QPushButton *helpButton() const { return m_help; }
 
 signals:
-    /// Changes reached the records in force ("Accept w/o close" or "Accept").
-    void optionsApplied();
+    /// "Accept w/o close" put the changes in force; the dialog stays open.
+    void appliedWhileOpen();
 
 protected:
     /// Dialog seams; tests answer them. False when the user cancelled.

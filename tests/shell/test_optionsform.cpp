@@ -511,6 +511,23 @@ TEST_F(OptionsFormInWindow, AConditionTypesColourIsDrawnInIt)
     EXPECT_EQ(PixelAt(after, consequence), PixelAt(before, consequence));
 }
 
+TEST_F(OptionsFormInWindow, AcceptWithoutCloseRedrawsBehindTheOpenDialog)
+{
+    const QImage before = window->diagramView()->windowPicture();
+    bool redrawn = false;
+    runDialog([&](ScriptedOptionsForm &dialog) {
+        auto *width = dialog.findChild<QLineEdit *>(S("Edit2"));
+        width->setText(S("30"));
+        width->setModified(true);
+        dialog.applyButton()->click();
+        EXPECT_TRUE(dialog.isVisible());
+        redrawn = window->diagramView()->windowPicture() != before;
+        dialog.cancelButton()->click();
+    });
+    EXPECT_TRUE(redrawn);
+    EXPECT_EQ(BarrierOptions.Width(), 30); // applied, so Cancel keeps it
+}
+
 TEST_F(OptionsFormInWindow, AnAutosavedProjectKeepsItsOptions)
 {
     const QDateTime start = QDateTime::currentDateTime();
