@@ -1,9 +1,11 @@
 #pragma once
 
 #include "analysis/analysistable.h"
+#include "analysis/tableexport.h"
 #include "options/options.h"
 
 #include "testsupport.h"
+#include "xlsxreader.h"
 
 #include <gtest/gtest.h>
 
@@ -22,4 +24,15 @@ inline QStringList GridRowTexts(const AnalysisTable &table, int gridRow)
     for (int column = 0; column < table.gridColumnCount(); ++column)
         texts << table.gridCell(gridRow, column).displayText();
     return texts;
+}
+
+/// The table written as a workbook in a fresh folder and read back; nullopt after a failure.
+inline std::optional<XlsxWorkbook> WrittenWorkbook(const AnalysisTable &table, const QString &folderName)
+{
+    const QString file = MakeTempFolder(folderName) + QStringLiteral("/table.xlsx");
+    WriteWorkbook(table, file);
+    QString error;
+    std::optional<XlsxWorkbook> workbook = XlsxWorkbook::Read(file, &error);
+    EXPECT_TRUE(workbook.has_value()) << error.toStdString();
+    return workbook;
 }

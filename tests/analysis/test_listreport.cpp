@@ -1,21 +1,18 @@
 #include "analysis/listreport.h"
-#include "analysis/tableexport.h"
 #include "model/projectfile.h"
 #include "settings/terms.h"
 
 #include "analysisfixture.h"
-#include "xlsxreader.h"
 
 namespace {
 
-std::optional<XlsxWorkbook> exported(const AnalysisTable &table, const char *folder)
+/// The fixture's listing of the kind as a workbook, read back.
+std::optional<XlsxWorkbook> exportedReport(ReportKind kind)
 {
-    const QString file = MakeTempFolder(QString::fromUtf8(folder)) + S("/report.xlsx");
-    WriteWorkbook(table, file);
-    QString error;
-    std::optional<XlsxWorkbook> workbook = XlsxWorkbook::Read(file, &error);
-    EXPECT_TRUE(workbook) << error.toStdString();
-    return workbook;
+    TOpenedProject opened = OpenAnalysisFixture();
+    if (!opened.Loaded)
+        return std::nullopt;
+    return WrittenWorkbook(BuildReportTable(*opened.Project, kind), S("report-") + ReportKindCommandName(kind));
 }
 
 } // namespace
@@ -95,10 +92,7 @@ TEST(ListReport, EmptyProjectListsOnlyTheHeadings)
 
 TEST(ListReport, WorkbookHoldsHeadingsValuesAndManagementFactors)
 {
-    TOpenedProject opened = OpenAnalysisFixture();
-    ASSERT_TRUE(opened.Loaded);
-    const std::optional<XlsxWorkbook> workbook =
-        exported(BuildReportTable(*opened.Project, ReportKind::Barriers), "report-barriers");
+    const std::optional<XlsxWorkbook> workbook = exportedReport(ReportKind::Barriers);
     ASSERT_TRUE(workbook);
     EXPECT_EQ(workbook->sheetName, S("List Report"));
 
@@ -144,10 +138,7 @@ TEST(ListReport, WorkbookHoldsHeadingsValuesAndManagementFactors)
 
 TEST(ListReport, WorkbookKeepsHostileNamesAsTexts)
 {
-    TOpenedProject opened = OpenAnalysisFixture();
-    ASSERT_TRUE(opened.Loaded);
-    const std::optional<XlsxWorkbook> conditions =
-        exported(BuildReportTable(*opened.Project, ReportKind::Conditions), "report-conditions");
+    const std::optional<XlsxWorkbook> conditions = exportedReport(ReportKind::Conditions);
     ASSERT_TRUE(conditions);
     EXPECT_EQ(conditions->text(S("A3")), S("Leak, \"big\""));
     EXPECT_TRUE(conditions->cell(S("A4")).isText());
@@ -160,8 +151,7 @@ TEST(ListReport, WorkbookKeepsHostileNamesAsTexts)
     EXPECT_TRUE(conditions->cell(S("C3")).isNumber());
     EXPECT_GT(conditions->rowHeight(7), 15);
 
-    const std::optional<XlsxWorkbook> measures =
-        exported(BuildReportTable(*opened.Project, ReportKind::Measures), "report-measures");
+    const std::optional<XlsxWorkbook> measures = exportedReport(ReportKind::Measures);
     ASSERT_TRUE(measures);
     EXPECT_TRUE(measures->cell(S("A4")).isText());
     EXPECT_EQ(measures->text(S("A4")), S("=SUM(A1)"));

@@ -1,5 +1,4 @@
 #include "analysis/riskevaluation.h"
-#include "analysis/tableexport.h"
 #include "appearance/graphicsoptions.h"
 #include "model/projectfile.h"
 #include "quantification/quantification.h"
@@ -8,7 +7,6 @@
 #include "support/messages.h"
 
 #include "analysisfixture.h"
-#include "xlsxreader.h"
 
 #include <QFile>
 
@@ -125,9 +123,8 @@ TEST(RiskEvaluation, WorkbookHoldsNumbersAndNameColours)
 {
     TOpenedProject opened = OpenAnalysisFixture();
     ASSERT_TRUE(opened.Loaded);
-    const QString file = MakeTempFolder(S("risk-workbook")) + S("/risk.xlsx");
-    WriteWorkbook(BuildRiskEvaluationTable(*opened.Project, coConsequence), file);
-    const std::optional<XlsxWorkbook> workbook = XlsxWorkbook::Read(file);
+    const std::optional<XlsxWorkbook> workbook =
+        WrittenWorkbook(BuildRiskEvaluationTable(*opened.Project, coConsequence), S("risk-workbook"));
     ASSERT_TRUE(workbook);
     EXPECT_EQ(workbook->sheetName, S("Risk Evaluation"));
     EXPECT_EQ(workbook->text(S("B1")), S("Consequence"));

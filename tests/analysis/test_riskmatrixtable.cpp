@@ -1,5 +1,4 @@
 #include "analysis/riskmatrixtable.h"
-#include "analysis/tableexport.h"
 #include "appearance/colortools.h"
 #include "model/projectfile.h"
 #include "quantification/quantification.h"
@@ -7,7 +6,6 @@
 #include "support/messages.h"
 
 #include "analysisfixture.h"
-#include "xlsxreader.h"
 
 namespace {
 
@@ -111,9 +109,8 @@ TEST(RiskMatrixTable, WorkbookHasWidthsBordersAndColours)
 {
     TOpenedProject opened = OpenAnalysisFixture();
     ASSERT_TRUE(opened.Loaded);
-    const QString file = MakeTempFolder(S("matrix-workbook")) + S("/matrix.xlsx");
-    WriteWorkbook(BuildRiskMatrixTable(opened.Project.get(), true), file);
-    const std::optional<XlsxWorkbook> workbook = XlsxWorkbook::Read(file);
+    const std::optional<XlsxWorkbook> workbook =
+        WrittenWorkbook(BuildRiskMatrixTable(opened.Project.get(), true), S("matrix-workbook"));
     ASSERT_TRUE(workbook);
     EXPECT_EQ(workbook->sheetName, S("Risk Matrix"));
     EXPECT_NEAR(workbook->columnWidth(1), 25.71, 0.01);

@@ -2,8 +2,7 @@
 #include "analysis/tableexport.h"
 #include "support/errors.h"
 
-#include "testsupport.h"
-#include "xlsxreader.h"
+#include "analysisfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,16 +12,6 @@
 #include <limits>
 
 namespace {
-
-std::optional<XlsxWorkbook> writeAndRead(const AnalysisTable &table, const QString &folderName)
-{
-    const QString file = MakeTempFolder(folderName) + QStringLiteral("/table.xlsx");
-    WriteWorkbook(table, file);
-    QString error;
-    std::optional<XlsxWorkbook> workbook = XlsxWorkbook::Read(file, &error);
-    EXPECT_TRUE(workbook.has_value()) << error.toStdString();
-    return workbook;
-}
 
 /// A file holding "old", which a failed write must leave as it was.
 QString oldFile(const QString &fileName)
@@ -46,7 +35,7 @@ TEST(WorkbookExport, TextsStayTextsWhateverTheyLookLike)
     for (int i = 0; i < texts.size(); ++i)
         table.cellAt(i, 0) = TableCell::fromText(texts.at(i));
 
-    const std::optional<XlsxWorkbook> workbook = writeAndRead(table, QStringLiteral("export-texts"));
+    const std::optional<XlsxWorkbook> workbook = WrittenWorkbook(table, QStringLiteral("export-texts"));
     ASSERT_TRUE(workbook);
     EXPECT_EQ(workbook->sheetName, QStringLiteral("Texts"));
     EXPECT_EQ(workbook->sheetCount, 1);
@@ -67,7 +56,7 @@ TEST(WorkbookExport, NumbersStayNumbers)
     // Too large for a worksheet number: kept as its own text.
     table.cellAt(int(values.size()), 0) = TableCell::fromNumber(std::numeric_limits<Extended>::infinity());
 
-    const std::optional<XlsxWorkbook> workbook = writeAndRead(table, QStringLiteral("export-numbers"));
+    const std::optional<XlsxWorkbook> workbook = WrittenWorkbook(table, QStringLiteral("export-numbers"));
     ASSERT_TRUE(workbook);
     for (std::size_t i = 0; i < values.size(); ++i) {
         const XlsxCell cell = workbook->cell(QStringLiteral("A%1").arg(i + 1));
@@ -146,7 +135,7 @@ TEST(WorkbookExport, FormatsReachTheCells)
     table.cellAt(2, 2) = green;
     table.cellAt(2, 3) = black;
 
-    const std::optional<XlsxWorkbook> workbook = writeAndRead(table, QStringLiteral("export-formats"));
+    const std::optional<XlsxWorkbook> workbook = WrittenWorkbook(table, QStringLiteral("export-formats"));
     ASSERT_TRUE(workbook);
     const XlsxStyle heading = workbook->style(QStringLiteral("A1"));
     EXPECT_TRUE(heading.bold && heading.blackBorders && heading.wrap && heading.alignTop);
@@ -181,7 +170,7 @@ TEST(WorkbookExport, TooLongTextIsCutAtTheCellLimit)
     AnalysisTable table;
     table.cellAt(0, 0) = TableCell::fromText(QString(40000, u'a'));
     table.cellAt(1, 0) = TableCell::fromText(QString(32766, u'b') + QStringLiteral("_x0041_"));
-    const std::optional<XlsxWorkbook> workbook = writeAndRead(table, QStringLiteral("export-long"));
+    const std::optional<XlsxWorkbook> workbook = WrittenWorkbook(table, QStringLiteral("export-long"));
     ASSERT_TRUE(workbook);
     EXPECT_EQ(workbook->text(QStringLiteral("A1")), QString(32767, u'a'));
     // The escape of "_" takes seven of the characters the writer counts, so it no longer fits.
@@ -205,7 +194,7 @@ TEST(WorkbookExport, WorksheetNamesAreMadeValid)
 
     AnalysisTable table;
     table.worksheetName = S("Risk: [all]/'x'");
-    const std::optional<XlsxWorkbook> workbook = writeAndRead(table, QStringLiteral("export-sheetname"));
+    const std::optional<XlsxWorkbook> workbook = WrittenWorkbook(table, QStringLiteral("export-sheetname"));
     ASSERT_TRUE(workbook);
     EXPECT_EQ(workbook->sheetName, S("Risk_ _all__'x"));
 }
