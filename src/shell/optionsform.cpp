@@ -50,12 +50,6 @@ QIcon swatchIcon(TColor color)
     return QIcon(pixmap);
 }
 
-void selectItem(QComboBox *box, int index)
-{
-    // -1 leaves the box showing no item, as for a style no item stands for.
-    box->setCurrentIndex(index);
-}
-
 QGroupBox *groupOf(const QString &title, QLayout *layout)
 {
     auto *group = new QGroupBox(title);
@@ -437,12 +431,13 @@ void TOptionsForm::fillAppearance(const Appearance &c)
 {
     const TGraphicsElementOptions &options = m_edit.Copy(c.group);
     c.fillColor->setIcon(swatchIcon(options.Brush().Color));
-    selectItem(c.fillStyle, ItemMatchingName(FillStyleItems(), BrushStyleName(options.Brush().Style)));
+    // -1 leaves a box showing no item, as for a style no item stands for.
+    c.fillStyle->setCurrentIndex(ItemMatchingName(FillStyleItems(), BrushStyleName(options.Brush().Style)));
     c.font->setText(options.Font().Name);
     c.font->setFont(DisplayFont(options.Font()));
     c.penColor->setIcon(swatchIcon(options.Pen().Color));
-    selectItem(c.penStyle, ItemMatchingName(PenStyleItems(), PenStyleName(options.Pen().Style)));
-    selectItem(c.penMode, ItemMatchingName(PenModeItems(), PenModeName(options.Pen().Mode)));
+    c.penStyle->setCurrentIndex(ItemMatchingName(PenStyleItems(), PenStyleName(options.Pen().Style)));
+    c.penMode->setCurrentIndex(ItemMatchingName(PenModeItems(), PenModeName(options.Pen().Mode)));
     if (c.group == TOptionsGroup::Measure)
         m_useIssueColor->setChecked(m_edit.UseIssueColor());
 }
