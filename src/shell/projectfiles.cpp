@@ -202,8 +202,6 @@ void NewEmptyProject()
     CurrentProject = MakeEmptyProject();
 }
 
-void OpenProjectFile(const QString &fileName)
-{
 void ResetShellGlobals()
 {
     NewEmptyProject();
@@ -219,6 +217,8 @@ void ResetShellGlobals()
     SetAutoSaveStatusText = nullptr;
 }
 
+void OpenProjectFile(const QString &fileName)
+{
     NewEmptyProject();
     TOpenedProject opened = OpenProjectWithOptions(fileName);
     // The empty project holds nothing that points into it; swap the opened one in.
