@@ -1,9 +1,10 @@
 // libFuzzer target: opens any bytes as a project file through the routine the viewer and the
 // command-line tool share (so the options and terms the file keeps are read too), then works the
-// project as the viewer does (condition roles, diagram extents, the graph placed at several zooms)
-// and writes it back, options included. Loading may end in EConvertError or EFileError only; a
+// project as the viewer does (condition roles, diagram extents, the graph placed at several zooms
+// and drawn at 100 % when its picture is small) and writes it back, options included. Loading may end in EConvertError or EFileError only; a
 // project that loaded must work and save, and what it writes must read again.
 #include "appearance/graphicsoptions.h"
+#include "graphics/canvas.h"
 #include "graphics/graphelements.h"
 #include "model/projectfile.h"
 #include "options/options.h"
@@ -15,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
 
 #include <cstdint>
 #include <cstdio>
@@ -58,8 +61,15 @@ void placeGraphs(TBarrierProject &project)
             TDiagramScale scale;
             scale.SetPixelPerAbsUnit(zoom);
             scale.UseGraphSize(*diagram);
-            scale.canvasExtent();
+            const QSize size = scale.canvasExtent();
             graph.placeElements(scale);
+            // Drawn as the picture would be, where that costs little: a clip keeps the cost of a
+            // larger one down while every element is still placed and tested against it.
+            if (zoom == 1.0) {
+                QImage picture(size.boundedTo(QSize(512, 512)).expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+                TCanvas canvas(&picture);
+                graph.DrawElements(canvas, scale);
+            }
         }
     }
 }
@@ -93,6 +103,16 @@ void workProject(TOpenedProject &opened)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
+    // Texts are measured and drawn with fonts, which need the application object (given no
+    // arguments: the fuzzer's own are not for it).
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "vantrix-fuzz-load";
+    static char *argv[] = {name, nullptr};
+    // Kept to the end of the process: destroyed among the statics at exit, it would outlive
+    // the font caches it clears.
+    static const QGuiApplication *application = new QGuiApplication(argc, argv);
+    Q_UNUSED(application);
     // Boxes answer at once with their default button, and quietly: inputs show thousands.
     SetMessageHandler([](const MessageRequest &request) { return request.defaultButton; });
     // The loader takes a file name; tmpfs keeps the per-input file off the disk. The application

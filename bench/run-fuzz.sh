@@ -36,6 +36,7 @@ cp -n "$root"/bench/fuzz/corpus/* "$work/corpus/"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/bench/fuzz/lsan.supp}
 exec "$build/bench/vantrix-fuzz-load" \
     -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 -timeout=20 \
     -dict="$root/bench/fuzz/project.dict" -artifact_prefix="$work/artifacts/" \

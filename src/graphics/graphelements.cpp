@@ -38,11 +38,16 @@ int roundToInt(double value)
 
 namespace {
 
-/// A canvas point from coordinates formed in 64 bits: a position near the end of the int range
+/// A canvas point from coordinates formed in 64 bits: a position near the end of the canvas
 /// plus a size or an offset reaches beyond it.
 void setPoint(TPosition &point, qint64 x, qint64 y)
 {
-    point.SetPos(QPoint(ClampToInt(x), ClampToInt(y)));
+    point.SetPos(QPoint(ClampToCanvas(x), ClampToCanvas(y)));
+}
+
+int roundToCanvas(double value)
+{
+    return ClampToCanvas(roundToInt(value));
 }
 
 } // namespace
@@ -64,13 +69,13 @@ QSize TDiagramScale::canvasExtent() const
 
 int TDiagramScale::scaled(double value) const
 {
-    return roundToInt(value * FPixelPerAbsUnit);
+    return roundToCanvas(value * FPixelPerAbsUnit);
 }
 
 QPoint TDiagramScale::toCanvas(const QPoint &position) const
 {
-    return QPoint(roundToInt((double(position.x()) - FOrigin.x()) * FPixelPerAbsUnit),
-                  roundToInt((double(position.y()) - FOrigin.y()) * FPixelPerAbsUnit));
+    return QPoint(roundToCanvas((double(position.x()) - FOrigin.x()) * FPixelPerAbsUnit),
+                  roundToCanvas((double(position.y()) - FOrigin.y()) * FPixelPerAbsUnit));
 }
 
 // ---- TGraphElement
@@ -130,10 +135,10 @@ bool TGraphElement::RectSelected(int XLeft, int XRight, int YBottom, int YTop) c
 
 void TGraphElement::setBox(qint64 Left, qint64 Top, qint64 Right, qint64 Bottom)
 {
-    FLeft = ClampToInt(Left);
-    FTop = ClampToInt(Top);
-    FRight = ClampToInt(Right);
-    FBottom = ClampToInt(Bottom);
+    FLeft = ClampToCanvas(Left);
+    FTop = ClampToCanvas(Top);
+    FRight = ClampToCanvas(Right);
+    FBottom = ClampToCanvas(Bottom);
 }
 
 void TGraphElement::setBoxAround(int halfWidth, int halfHeight)
@@ -186,7 +191,7 @@ void TConditionElement::place(const TDiagramScale &Scale)
                 x += roundToInt((double(point->X()) + dx) / count);
                 y += roundToInt(double(point->Y()) / count);
             }
-            return QPoint(ClampToInt(x), ClampToInt(y));
+            return QPoint(ClampToCanvas(x), ClampToCanvas(y));
         };
         const bool hasTo = !FPosLinkTo.empty();
         const bool hasFrom = !FPosLinkFrom.empty();
@@ -204,10 +209,10 @@ void TConditionElement::place(const TDiagramScale &Scale)
     if (!visible) {
         // Pinned to its neighbour so that its connectors shrink to nothing.
         if (!FPosLinkTo.empty()) {
-            SetCanvasPos(QPoint(ClampToInt(qint64(FPosLinkTo.front()->X()) - separation), FPosLinkTo.front()->Y()));
+            SetCanvasPos(QPoint(ClampToCanvas(qint64(FPosLinkTo.front()->X()) - separation), FPosLinkTo.front()->Y()));
             UpdateAbsPos(Scale);
         } else if (!FPosLinkFrom.empty()) {
-            SetCanvasPos(QPoint(ClampToInt(qint64(FPosLinkFrom.front()->X()) + separation), FPosLinkFrom.front()->Y()));
+            SetCanvasPos(QPoint(ClampToCanvas(qint64(FPosLinkFrom.front()->X()) + separation), FPosLinkFrom.front()->Y()));
             UpdateAbsPos(Scale);
         }
     }
@@ -383,7 +388,7 @@ void TEventBranchElement::place(const TDiagramScale &Scale)
     const int scaledOffset = Scale.scaled(offset);
 
     setPoint(FLinkInPos, x - radius, y + scaledOffset);
-    int nodeY = ClampToInt(y + scaledOffset);
+    int nodeY = ClampToCanvas(y + scaledOffset);
     qint64 highest = k > 0 ? nodeY : y;
     if (k > 0)
         setPoint(*FLinksOutPos[0], x, nodeY);
@@ -402,7 +407,7 @@ void TEventBranchElement::place(const TDiagramScale &Scale)
                 roundToInt((double(set.NodeOffSet()) * SnapSize + aux->AbsPosition().Y()) * s);
             step = std::min(8 * separation, std::max(level - target, separation));
         }
-        nodeY = ClampToInt(qint64(nodeY) - step);
+        nodeY = ClampToCanvas(qint64(nodeY) - step);
         level -= step;
         setPoint(*FLinksOutPos[size_t(j)], x, nodeY);
         highest = std::min<qint64>(highest, nodeY);

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -57,9 +58,10 @@ public:
     void UseGraphSize(const TBarrierDiagram &Diagram);
     /// The canvas size the diagram needs at this scale; never negative.
     QSize canvasExtent() const;
-    /// round(value x PixelPerAbsUnit), halves to even: an option value in pixels.
+    /// round(value x PixelPerAbsUnit), halves to even: an option value in pixels; within
+    /// MaxCanvasCoordinate.
     int scaled(double value) const;
-    /// A diagram-unit point in canvas pixels.
+    /// A diagram-unit point in canvas pixels, within MaxCanvasCoordinate.
     QPoint toCanvas(const QPoint &position) const;
 
 private:
@@ -70,6 +72,16 @@ private:
 
 /// Nearest integer, halves to the even neighbour; clamped to the int range, 0 for NaN.
 int roundToInt(double value);
+
+/// Canvas coordinates end at this many pixels either side of the origin: no picture or view
+/// comes near it, and what a drawing forms from coordinates (their sums and differences, sizes,
+/// pen widths and offsets added) then stays inside the int range.
+inline constexpr int MaxCanvasCoordinate = 1 << 29;
+/// A canvas coordinate formed in 64 bits, ended at MaxCanvasCoordinate.
+inline int ClampToCanvas(qint64 value)
+{
+    return int(std::clamp<qint64>(value, -MaxCanvasCoordinate, MaxCanvasCoordinate));
+}
 
 /// One drawable element over a model element.
 class TGraphElement
@@ -122,7 +134,7 @@ public:
     int bottom() const { return FBottom; }
     int left() const { return FLeft; }
     int right() const { return FRight; }
-    /// Sets the box, as a drawing pass does; each side ends at the int range.
+    /// Sets the box, as a drawing pass does; each side ends at MaxCanvasCoordinate.
     void setBox(qint64 Left, qint64 Top, qint64 Right, qint64 Bottom);
 
     /// Fixes the geometry the way a drawing pass does, without painting.
