@@ -21,6 +21,9 @@
 #include "shell/makerweb.h"
 #include "shell/optionsform.h"
 #include "shell/projectfiles.h"
+#include "shell/reportform.h"
+#include "shell/riskevaluationform.h"
+#include "shell/riskmatrixform.h"
 #include "shell/quantoptionsform.h"
 #include "shell/splash.h"
 #include "shell/updatecheck.h"
@@ -278,19 +281,24 @@ void TVantraMainForm::createMenus()
         toggleViewSwitch(item, ShowMarkDependency, QStringLiteral("ShowMarkDependency"));
     });
 
-    // The analysis and dialog windows are not part of this build yet; their items stay visible
-    // but disabled so the menus keep their familiar shape.
-    const auto notYet = [](QAction *item) {
-        item->setEnabled(false);
-        item->setToolTip(QStringLiteral("Not available in this version"));
-    };
     QMenu *analysis = menuBar()->addMenu(QStringLiteral("&Analysis"));
     hide(addAction(analysis, QStringLiteral("UpdateCalculations1"), QStringLiteral("Update Calculations")));
-    notYet(addAction(analysis, QStringLiteral("ConsequenceRisk1"), QStringLiteral("Consequence Risk")));
-    notYet(addAction(analysis, QStringLiteral("CriticalEventRisk1"), QStringLiteral("Critical Event Risk")));
-    notYet(addAction(analysis, QStringLiteral("ShowRiskMAtrix1"), QStringLiteral("Show Risk Matrix")));
+    item = addAction(analysis, QStringLiteral("ConsequenceRisk1"), QStringLiteral("Consequence Risk"));
+    connect(item, &QAction::triggered, this, [this] { riskEvaluationForm()->ShowEvaluation(coConsequence); });
+    item = addAction(analysis, QStringLiteral("CriticalEventRisk1"), QStringLiteral("Critical Event Risk"));
+    connect(item, &QAction::triggered, this, [this] { riskEvaluationForm()->ShowEvaluation(coCritical); });
+    item = addAction(analysis, QStringLiteral("ShowRiskMAtrix1"), QStringLiteral("Show Risk Matrix"));
+    connect(item, &QAction::triggered, this, [this] {
+        if (riskMatrixForm()->ShowMatrix(true))
+            RefreshAfterChange(); // the matrix colours fill the consequences
+    });
     QMenu *report = menuBar()->addMenu(QStringLiteral("&Report"));
-    notYet(addAction(report, QStringLiteral("ListSearch1"), QStringLiteral("Search && List")));
+    item = addAction(report, QStringLiteral("ListSearch1"), QStringLiteral("Search && List"));
+    connect(item, &QAction::triggered, this, [this] {
+        reportForm()->show();
+        reportForm()->raise();
+        reportForm()->activateWindow();
+    });
 
     QMenu *options = menuBar()->addMenu(QStringLiteral("&Options"));
     item = addAction(options, QStringLiteral("ColorsandSizes1"), QStringLiteral("&Colors and Sizes"));
@@ -757,6 +765,33 @@ TQuantOptionsForm *TVantraMainForm::quantOptionsForm()
         });
     }
     return m_quantOptionsForm;
+}
+
+template<class Form> Form *TVantraMainForm::analysisForm(Form *form)
+{
+    connect(form, &TAnalysisForm::exportMessage, this, &TVantraMainForm::showStatusMessage);
+    return form;
+}
+
+TRiskMatrixForm *TVantraMainForm::riskMatrixForm()
+{
+    if (!m_riskMatrixForm)
+        m_riskMatrixForm = analysisForm(new TRiskMatrixForm(this));
+    return m_riskMatrixForm;
+}
+
+TRiskEvaluationForm *TVantraMainForm::riskEvaluationForm()
+{
+    if (!m_riskEvaluationForm)
+        m_riskEvaluationForm = analysisForm(new TRiskEvaluationForm(this));
+    return m_riskEvaluationForm;
+}
+
+TReportForm *TVantraMainForm::reportForm()
+{
+    if (!m_reportForm)
+        m_reportForm = analysisForm(new TReportForm(this));
+    return m_reportForm;
 }
 
 TCustomTermsForm *TVantraMainForm::customTermsForm()

@@ -22,6 +22,9 @@ class TElementBrowserFrame;
 class TGraphElement;
 class TGenericSettings;
 class TOptionsForm;
+class TReportForm;
+class TRiskEvaluationForm;
+class TRiskMatrixForm;
 class TQuantOptionsForm;
 class TSplash;
 
@@ -81,6 +84,10 @@ public:
     /// The dialogs of "&Colors and Sizes" and "Customize", made at first use and kept for the run.
     TOptionsForm *optionsForm();
     TCustomTermsForm *customTermsForm();
+    /// The analysis windows, made at first use and kept for the run.
+    TRiskMatrixForm *riskMatrixForm();
+    TRiskEvaluationForm *riskEvaluationForm();
+    TReportForm *reportForm();
     /// The "&Units and Quantification" dialog, made at first use and kept for the run with its
     /// change set.
     TQuantOptionsForm *quantOptionsForm();
@@ -117,6 +124,8 @@ private:
     bool exportPicture(bool withMarks, bool vectorAvailable, QImage &picture);
     void showEmptyProject();
     void showStatusMessage(const QString &text);
+    /// An analysis window's exports reported in the status bar.
+    template<class Form> Form *analysisForm(Form *form);
     void toggleViewSwitch(QAction *item, bool &option, const QString &key);
     QAction *addAction(QMenu *menu, const QString &name, const QString &caption);
 
@@ -147,6 +156,9 @@ private:
     TSplash *m_splash = nullptr;
     TOptionsForm *m_optionsForm = nullptr;
     TCustomTermsForm *m_customTermsForm = nullptr;
+    TRiskMatrixForm *m_riskMatrixForm = nullptr;
+    TRiskEvaluationForm *m_riskEvaluationForm = nullptr;
+    TReportForm *m_reportForm = nullptr;
     // The keys changed in the quantification dialog, kept until the window closes.
     std::unique_ptr<TGenericSettings> m_quantChanges;
     TQuantOptionsForm *m_quantOptionsForm = nullptr;

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "analysis/listreport.h"
+#include "shell/analysisform.h"
+
+class QComboBox;
+class QPushButton;
+class QRadioButton;
+
+/// "Report, Search and Look-up": every element of one kind in a table, and the same listing in a
+/// workbook. Not modal.
+class TReportForm : public TAnalysisForm
+{
+    Q_OBJECT
+public:
+    explicit TReportForm(QWidget *parent = nullptr);
+
+    /// The headings of the chosen kind over an empty table.
+    void FormActivate();
+    /// The same for a newly chosen kind.
+    void ComboBox1Change();
+    /// "Write in table": every element of the chosen kind.
+    void BtnGoClick();
+    /// "Export to Excel": the listing of the chosen kind, read from the project whether or not the
+    /// table is filled.
+    void BtnExcelClick();
+
+    ReportKind selectedKind() const;
+    QComboBox *kindBox() const { return m_kinds; }
+    QPushButton *goButton() const { return m_go; }
+    QPushButton *excelButton() const { return m_excel; }
+
+protected:
+    void windowActivated() override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void writeHeadings();
+
+    QComboBox *m_kinds = nullptr;
+    QRadioButton *m_all = nullptr;
+    QPushButton *m_go = nullptr;
+    QPushButton *m_excel = nullptr;
+    bool m_placed = false;
+};
