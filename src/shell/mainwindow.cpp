@@ -733,6 +733,11 @@ void TVantraMainForm::RefreshAfterChange()
         ListDependencies(selected->ObjectElement());
         m_dependencies->setCurrentRow(row);
     }
+    // Open analysis windows show the project in the scales, terms and matrix now in force.
+    if (m_riskEvaluationForm && m_riskEvaluationForm->isVisible())
+        m_riskEvaluationForm->FormActivate();
+    if (m_reportForm && m_reportForm->isVisible())
+        m_reportForm->FormActivate();
     UpdateMenuStates();
     RefreshDiagramList();
     AutoSaveIfDue();
@@ -758,6 +763,7 @@ TQuantOptionsForm *TVantraMainForm::quantOptionsForm()
     if (!m_quantOptionsForm) {
         m_quantChanges = std::make_unique<TGenericSettings>();
         m_quantOptionsForm = new TQuantOptionsForm(*m_quantChanges, this);
+        m_quantOptionsForm->showRiskMatrix = [this] { riskMatrixForm()->ShowMatrix(false); };
         // "Accept w/o close" shows its result behind the open dialog.
         connect(m_quantOptionsForm, &TQuantOptionsForm::optionsApplied, this, [this] {
             if (m_quantOptionsForm->isVisible())

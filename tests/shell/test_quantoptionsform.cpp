@@ -8,14 +8,18 @@
 #include "options/options.h"
 #include "quantification/quantification.h"
 #include "settings/settingsstore.h"
+#include "shell/analysistablemodel.h"
 #include "shell/diagramview.h"
 #include "shell/helpviewer.h"
 #include "shell/mainwindow.h"
 #include "shell/projectfiles.h"
 #include "shell/quantoptionsform.h"
+#include "shell/riskevaluationform.h"
+#include "shell/riskmatrixform.h"
 #include "support/clock.h"
 #include "support/environment.h"
 #include "support/messages.h"
+#include "modaldialog.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -437,16 +441,11 @@ protected:
     /// Runs "&Units and Quantification" with the user's work done by work, then Accept.
     void runDialog(const std::function<void(TQuantOptionsForm &)> &work)
     {
-        bool ran = false;
-        QTimer::singleShot(0, window.get(), [&] {
-            auto *dialog = dynamic_cast<TQuantOptionsForm *>(QApplication::activeModalWidget());
-            ASSERT_TRUE(dialog);
-            work(*dialog);
-            dialog->acceptButton()->click();
-            ran = true;
-        });
-        window->action(S("UnitsQuantification"))->trigger();
-        EXPECT_TRUE(ran);
+        EXPECT_TRUE(RunModalDialog<TQuantOptionsForm>(window->action(S("UnitsQuantification")),
+                                                      [&work](TQuantOptionsForm &dialog) {
+                                                          work(dialog);
+                                                          dialog.acceptButton()->click();
+                                                      }));
     }
     static void choose(TQuantOptionsForm &dialog, const char *group, int position)
     {
@@ -462,7 +461,7 @@ protected:
     QString m_project;
 };
 
-TEST_F(QuantOptionsFormInWindow, NewUnitsReachTheStoresAndThePage)
+TEST_F(QuantOptionsFormInWindow, NewUnitsReachTheStoresThePageAndTheRiskEvaluation)
 {
     EXPECT_TRUE(window->action(S("UnitsQuantification"))->isEnabled());
     // A barrier selected: its page names the failure scale.
@@ -471,6 +470,20 @@ TEST_F(QuantOptionsFormInWindow, NewUnitsReachTheStoresAndThePage)
     ASSERT_EQ(window->diagramView()->SelectedElement(), barrier);
     const auto page = [] { return QString::fromUtf8(ReadWholeFile(InformationPageFileName())); };
     EXPECT_TRUE(page().contains(S("Probability of Failure on Demand (PFD)")));
+    // An open risk evaluation shows the consequences' frequencies per year, as the project keeps them.
+    window->action(S("ConsequenceRisk1"))->trigger();
+    TRiskEvaluationForm *evaluation = window->riskEvaluationForm();
+    ASSERT_TRUE(evaluation->isVisible());
+    const auto evaluationShows = [evaluation](const QString &text) {
+        const AnalysisTable &table = evaluation->grid()->table();
+        for (int row = 0; row < int(table.rows.size()); ++row)
+            for (int column = 0; column < table.columnCount(); ++column)
+                if (table.cell(row, column).displayText() == text)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(evaluationShows(S("Expected Frequency of Occurrence per Year")));
+
     ChangesSaved = true;
     runDialog([](TQuantOptionsForm &dialog) {
         choose(dialog, "RadioGroupFailureQuant", 2);
@@ -488,6 +501,8 @@ TEST_F(QuantOptionsFormInWindow, NewUnitsReachTheStoresAndThePage)
     EXPECT_EQ(window->diagramView()->SelectedElement(), GraphElements->GetBarrier(0));
     EXPECT_TRUE(page().contains(S("Safety Integrity Level (IEC 61508 1-4)")));
     EXPECT_FALSE(page().contains(S("Probability of Failure on Demand (PFD)")));
+    EXPECT_TRUE(evaluationShows(S("Expected Frequency of Occurrence per Day")));
+    EXPECT_FALSE(evaluationShows(S("Expected Frequency of Occurrence per Year")));
 }
 
 TEST_F(QuantOptionsFormInWindow, TheManagementTabShowsTheProjectsMethod)
@@ -496,6 +511,25 @@ TEST_F(QuantOptionsFormInWindow, TheManagementTabShowsTheProjectsMethod)
         dialog.pages()->setCurrentIndex(TQuantOptionsForm::TabSheetManagementQuant);
         EXPECT_TRUE(dialog.findChild<QRadioButton *>(S("RadioGroupManagementQuant_1"))->isChecked()); // MultiplicativePFD
     });
+}
+
+TEST_F(QuantOptionsFormInWindow, DefineAreasOpensTheMatrixWithoutConsequenceNames)
+{
+    bool matrixOpened = false;
+    runDialog([&](TQuantOptionsForm &dialog) {
+        dialog.pages()->setCurrentIndex(TQuantOptionsForm::TabSheetRiskMatrix);
+        QTimer::singleShot(0, &dialog, [&] {
+            auto *matrix = dynamic_cast<TRiskMatrixForm *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(matrix);
+            matrixOpened = true;
+            EXPECT_FALSE(matrix->showsConsequences());
+            matrix->close();
+        });
+        dialog.findChild<QPushButton *>(S("BtnShowMatrix"))->click();
+        EXPECT_TRUE(matrixOpened);
+        EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
+    });
+    EXPECT_TRUE(matrixOpened);
 }
 
 TEST_F(QuantOptionsFormInWindow, AnAutosavedProjectKeepsItsUnits)
