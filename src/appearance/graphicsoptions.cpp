@@ -8,7 +8,6 @@
 
 namespace {
 // The options SetDefaultOptions keeps: they start with these values.
-constexpr unsigned char kStartArrowAlign = 1;
 constexpr int kStartColorDepth = 24;
 constexpr bool kStartShowMeasuresInGraph = false;
 } // namespace
@@ -16,7 +15,7 @@ constexpr bool kStartShowMeasuresInGraph = false;
 int SnapSize = DefaultSnapSize;
 int Margin = DefaultMargin;
 int ConnectorRadius = DefaultConnectorRadius;
-unsigned char ArrowAlign = kStartArrowAlign;
+unsigned char ArrowAlign = DefaultArrowAlign;
 int ColorDepth = kStartColorDepth;
 bool ShowProbabilityInGraph = false;
 bool ShowMarkDependency = false;
@@ -349,7 +348,7 @@ void ResetAppearanceGlobals()
                                             &MeasureOptions})
         *record = TGraphicsElementOptions();
     SetDefaultOptions();
-    ArrowAlign = kStartArrowAlign;
+    ArrowAlign = DefaultArrowAlign;
     ColorDepth = kStartColorDepth;
     ShowMeasuresInGraph = kStartShowMeasuresInGraph;
 }
