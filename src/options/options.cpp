@@ -217,6 +217,12 @@ void readOptionsReporting(const TGenericSettings &store, const QString &where)
 TOpenedProject OpenProjectWithOptions(const QString &fileName)
 {
     TOpenedProject opened = LoadProjectFile(fileName);
+    ApplyProjectOptions(opened);
+    return opened;
+}
+
+void ApplyProjectOptions(TOpenedProject &opened)
+{
     ProjectOptions.reset();
     ProjectTerms.reset();
     const TXMLNode root = opened.Document->DocumentElement();
@@ -245,7 +251,6 @@ TOpenedProject OpenProjectWithOptions(const QString &fileName)
     RefreshQuantificationTexts();
     if (ProjectOptions)
         readOptionsReporting(*ProjectOptions, QStringLiteral("The options of the project"));
-    return opened;
 }
 
 void SetKeepOptionsLocal(bool on)

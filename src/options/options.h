@@ -33,6 +33,8 @@ void SetDefaultOptionSet();
 /// terminology and captions, and the project's options, in that order. A malformed option is
 /// reported in an error box and the opening goes on; errors of the project file itself are thrown.
 TOpenedProject OpenProjectWithOptions(const QString &fileName);
+/// The options part of OpenProjectWithOptions, for a project loaded already (LoadProjectFile).
+void ApplyProjectOptions(TOpenedProject &opened);
 
 /// The folder and file of the local options; created (not read) when missing.
 void EnsureLocalOptions();

@@ -525,6 +525,26 @@ void TDiagramView::SelectAt(int X, int Y)
     emit elementSelected(hit);
 }
 
+void TDiagramView::selectElement(TGraphElement *element)
+{
+    if (!ready() || !element)
+        return;
+    ClearSelection();
+    // Scrolling draws the part that comes into view, which makes the measure elements anew: the
+    // element is held as the selection meanwhile, so that it is found again by key.
+    m_selected = element;
+    const QPoint centre = element->CanvasPos();
+    horizontalScrollBar()->setValue(centre.x() - viewport()->width() / 2);
+    verticalScrollBar()->setValue(centre.y() - viewport()->height() / 2);
+    dropStaleSelection();
+    TGraphElement *shown = m_selected;
+    if (!shown)
+        return;
+    drawOutlines([shown](TCanvas &canvas) { shown->GhostDraw(canvas, DiagramScale); });
+    emit selectionInfoCleared();
+    emit elementSelected(shown);
+}
+
 void TDiagramView::addToGroup(TGraphElement *element)
 {
     m_group.push_back(element);

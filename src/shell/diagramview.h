@@ -65,6 +65,9 @@ public:
     /// Erases every outline and line and empties the single and the group selection.
     void ClearSelection();
     void SelectAt(int X, int Y);
+    /// Marks that element of the shown graph as a click on it would and scrolls it into the middle
+    /// of the view (as far as the picture allows); the elementSelected signal follows.
+    void selectElement(TGraphElement *element);
     void AddToGroupAt(int X, int Y);
     /// Arrow key on the selected element; true when it moved.
     bool nudgeSelected(int key);

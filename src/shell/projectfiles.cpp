@@ -220,7 +220,13 @@ void ResetShellGlobals()
 void OpenProjectFile(const QString &fileName)
 {
     NewEmptyProject();
-    TOpenedProject opened = OpenProjectWithOptions(fileName);
+    InstallOpenedProject(LoadProjectFile(fileName), fileName);
+}
+
+void InstallOpenedProject(TOpenedProject opened, const QString &fileName)
+{
+    NewEmptyProject();
+    ApplyProjectOptions(opened);
     // The empty project holds nothing that points into it; swap the opened one in.
     CurrentProject.Project = std::move(opened.Project);
     CurrentProject.Document = std::move(opened.Document);

@@ -37,6 +37,9 @@ void ResetShellGlobals();
 /// resets ChangesSaved, ProjectFileCurrent and LastSaveTime. Throws when the file cannot be read
 /// or parsed (CurrentProject is then the empty project). The window shows the result.
 void OpenProjectFile(const QString &fileName);
+/// The part of OpenProjectFile after loading, for a project read already: the shown project goes,
+/// then the options as OpenProjectWithOptions applies them, the name, CurrentDiagram and the rest.
+void InstallOpenedProject(TOpenedProject opened, const QString &fileName);
 
 /// The Open command once a file is chosen: CurrentFileName := file, OpenProjectFile, then
 /// AddRecentFile (skipped when the open throws).
