@@ -2,7 +2,9 @@
 
 #include "graphics/canvas.h"
 #include "graphics/diagrampicture.h"
+#include "graphics/finder.h"
 #include "graphics/graphelements.h"
+#include "graphics/projectpdf.h"
 #include "appearance/graphicsoptions.h"
 #include "model/conditions.h"
 #include "model/operations.h"
@@ -17,6 +19,8 @@
 #include "shell/customtermsform.h"
 #include "shell/diagramview.h"
 #include "shell/elementbrowserframe.h"
+#include "shell/filefollower.h"
+#include "shell/findpanel.h"
 #include "shell/helpviewer.h"
 #include "shell/makerweb.h"
 #include "shell/optionsform.h"
@@ -55,6 +59,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -65,6 +70,7 @@
 namespace {
 
 const QString kCaptionPrefix = QStringLiteral(" - ");
+const QString kReloadWhenFileChangesKey = QStringLiteral("ReloadWhenFileChanges");
 constexpr int kHelpMainWindow = 1010;
 constexpr int kHelpGettingStarted = 10;
 constexpr int kHelpBitmapTooLarge = 50001;
@@ -117,6 +123,7 @@ TVantraMainForm::TVantraMainForm(QWidget *parent) : QMainWindow(parent)
     createMenus();
     createToolBar();
     createPanels();
+    setUpFindAndReload();
 
     m_fileMenuBaseCount = int(m_fileMenu->actions().size());
     RecentFilesChanged = [this] { BuildRecentFilesMenu(); };
@@ -611,6 +618,7 @@ void TVantraMainForm::UpdateMenuStates()
     // Nothing shown, nothing to export: not the picture of a project that is gone.
     const bool shown = m_view->diagram() != nullptr;
     action(QStringLiteral("PrintGraph1"))->setEnabled(c >= 0 && c < n && shown);
+    action(QStringLiteral("ExportAllPdf1"))->setEnabled(n > 0);
     m_btnSave->setEnabled(shown);
     m_btnToClipboard->setEnabled(shown);
     action(QStringLiteral("PreviousDiagram1"))->setEnabled(c > 0);
@@ -842,6 +850,8 @@ void TVantraMainForm::OpenProject1Click(QAction *sender)
     m_view->beforeGraphRebuild();
     m_view->setDiagram(nullptr);
     m_view->hidePicture();
+    m_findPanel->forgetProject();
+    m_follower->follow(QString());
     NewEmptyProject();
     ClearSelectionInfo();
     if (AppSettings)
@@ -879,6 +889,8 @@ void TVantraMainForm::OpenProject1Click(QAction *sender)
         m_statusPanel->setText(QStringLiteral("No Diagram Loaded"));
     RefreshDiagramList();
     UpdateMenuStates();
+    m_follower->follow(fileName);
+    m_findPanel->refresh();
 }
 
 void TVantraMainForm::showEmptyProject()
@@ -1008,11 +1020,7 @@ void TVantraMainForm::saveGraph()
     TBarrierDiagram *diagram = m_view->diagram();
     if (!diagram || !GraphElements)
         return;
-    QString folder;
-    if (AppSettings)
-        AppSettings->GetSettings(QStringLiteral("PictureDirectory"), folder);
-    if (folder.isEmpty())
-        folder = ProjectDirectory;
+    const QString folder = pictureFolder();
     const QString proposed = ProposedPictureFileName(CurrentProject.Project ? CurrentProject.Project->Name() : QString(),
                                                      diagram->Name());
     const QString fileName = askPictureFileName(folder, proposed);
@@ -1038,8 +1046,21 @@ void TVantraMainForm::saveGraph()
         ShowErrorBox(error.message());
         return;
     }
+    rememberPictureFolder(fileName);
+}
+
+QString TVantraMainForm::pictureFolder() const
+{
+    QString folder;
+    if (AppSettings)
+        AppSettings->GetSettings(QStringLiteral("PictureDirectory"), folder);
+    return folder.isEmpty() ? ProjectDirectory : folder;
+}
+
+void TVantraMainForm::rememberPictureFolder(const QString &writtenFile)
+{
     if (AppSettings) {
-        AppSettings->SetSettings(QStringLiteral("PictureDirectory"), QFileInfo(fileName).absolutePath());
+        AppSettings->SetSettings(QStringLiteral("PictureDirectory"), QFileInfo(writtenFile).absolutePath());
         AppSettings->Save();
     }
 }
@@ -1090,7 +1111,7 @@ void TVantraMainForm::printGraphTo(QPrinter &printer)
     }
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
     const QString projectName = CurrentProject.Project ? CurrentProject.Project->Name() : QString();
-    const QString title = QStringLiteral("Vantrel - ") + projectName + QStringLiteral(" - ") + diagramName;
+    const QString title = PrintedTitle(projectName, diagramName);
     // The title takes the room its font needs at the printer's resolution; the picture goes below.
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
     const QRect titleRoom(40, 20, std::max(1, page.width() - 80), std::max(1, page.height() - 20));
@@ -1179,4 +1200,175 @@ bool TVantraMainForm::eventFilter(QObject *watched, QEvent *event)
             applyZoomText();
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// Find, reloading a changed file, the whole project as one PDF.
+
+void TVantraMainForm::setUpFindAndReload()
+{
+    m_findPanel = new TFindPanel(this);
+    connect(m_findPanel, &TFindPanel::hitChosen, this, &TVantraMainForm::showFindHit);
+    m_follower = new TFileFollower(this);
+    connect(m_follower, &TFileFollower::changed, this, &TVantraMainForm::reloadChangedFile);
+
+    const QList<QAction *> fileItems = m_fileMenu->actions();
+    QAction *item = addAction(nullptr, QStringLiteral("ExportAllPdf1"), QStringLiteral("Export All Diagrams to PDF..."));
+    m_fileMenu->insertAction(fileItems.value(fileItems.indexOf(action(QStringLiteral("PrintGraph1"))) + 1), item);
+    connect(item, &QAction::triggered, this, &TVantraMainForm::exportAllDiagramsToPdf);
+
+    QMenu *view = nullptr;
+    for (QObject *owner : action(QStringLiteral("PreviousDiagram1"))->associatedObjects())
+        if (auto *menu = qobject_cast<QMenu *>(owner))
+            view = menu;
+    view->addSeparator();
+    item = addAction(view, QStringLiteral("Find1"), QStringLiteral("&Find..."));
+    item->setShortcut(QKeySequence::Find);
+    connect(item, &QAction::triggered, m_findPanel, &TFindPanel::showAndFocus);
+    item = addAction(view, QStringLiteral("FindNext1"), QStringLiteral("Find &Next"));
+    item->setShortcut(QKeySequence::FindNext);
+    connect(item, &QAction::triggered, m_findPanel, &TFindPanel::findNext);
+    m_findPanel->addAction(item); // F3 also while the panel has the focus
+    item = addAction(view, QStringLiteral("FindPrevious1"), QStringLiteral("Find Pre&vious"));
+    item->setShortcut(QKeySequence::FindPrevious);
+    connect(item, &QAction::triggered, m_findPanel, &TFindPanel::findPrevious);
+    m_findPanel->addAction(item);
+
+    view->addSeparator();
+    item = addAction(view, QStringLiteral("ReloadWhenFileChanges1"), QStringLiteral("Reload When File Changes"));
+    item->setCheckable(true);
+    bool reload = true;
+    QString value;
+    if (AppSettings && AppSettings->GetSettings(kReloadWhenFileChangesKey, value)) {
+        try {
+            reload = StrToBool(value);
+        } catch (const EVantrixError &) {
+            // An unreadable switch keeps its default.
+        }
+    }
+    item->setChecked(reload);
+    m_follower->setEnabled(reload);
+    connect(item, &QAction::triggered, this, [this](bool on) {
+        m_follower->setEnabled(on);
+        if (!AppSettings)
+            return;
+        AppSettings->SetSettings(kReloadWhenFileChangesKey, BoolToText(on));
+        try {
+            AppSettings->Save();
+        } catch (const EVantrixError &error) {
+            showStatusMessage(error.message());
+        }
+    });
+}
+
+void TVantraMainForm::showFindHit(const FindHit &hit)
+{
+    TBarrierProject *project = CurrentProject.Project.get();
+    if (!project || !hit.element)
+        return;
+    const QString name = hit.element->Name();
+    if (hit.diagram < 0 || hit.diagram >= project->Count()) {
+        m_view->ClearSelection();
+        ClearSelectionInfo();
+        m_browser->DisplayInformation(hit.element);
+        showStatusMessage(QStringLiteral("%1 \"%2\" is in no diagram").arg(FindKindText(hit), name));
+        return;
+    }
+    m_view->removeDragGhost();
+    if (hit.diagram != CurrentDiagram || !m_view->diagram())
+        chooseDiagram(hit.diagram);
+    if (hit.kind == FindKind::Diagram || !GraphElements) {
+        showStatusMessage(QString());
+        return;
+    }
+    TGraphElement *element = GraphElementOfHit(*GraphElements, hit);
+    // A measure while measures are hidden: the element it belongs to is marked, with its page.
+    const bool besideOwner = !element && hit.kind == FindKind::Measure && hit.owner;
+    if (besideOwner) {
+        const FindKind ownerKind = dynamic_cast<TBarrier *>(hit.owner) ? FindKind::Barrier : FindKind::InitialCondition;
+        element = GraphElementOfHit(*GraphElements, FindHit{hit.owner, nullptr, hit.diagram, ownerKind});
+    }
+    if (!element) {
+        m_view->ClearSelection();
+        ClearSelectionInfo();
+    } else {
+        m_view->selectElement(element); // shows the element's page through elementSelected
+    }
+    if (besideOwner || !element)
+        m_browser->DisplayInformation(hit.element);
+    showStatusMessage(besideOwner ? QStringLiteral("Measures are hidden: \"%1\" belongs to \"%2\"").arg(name, hit.owner->Name())
+                                  : QString());
+}
+
+void TVantraMainForm::reloadChangedFile()
+{
+    const QString fileName = m_follower->fileName();
+    if (fileName.isEmpty() || !CurrentProject.Loaded)
+        return;
+    const TBarrierDiagram *shown = m_view->diagram();
+    const QString shownName = shown ? shown->Name() : QString();
+    const QPoint scrolled(m_view->horizontalScrollBar()->value(), m_view->verticalScrollBar()->value());
+    const ReloadResult result = ReloadProjectFile(fileName, [this] {
+        // Everything that points into the project goes before it.
+        m_view->beforeGraphRebuild();
+        m_view->setDiagram(nullptr);
+        m_view->hidePicture();
+        m_findPanel->forgetProject();
+        ClearSelectionInfo();
+    });
+    if (result.loaded) {
+        const TBarrierProject &project = *CurrentProject.Project;
+        for (int i = 0; i < project.Count() && !shownName.isEmpty(); ++i)
+            if (project.GetDiagram(i)->Name() == shownName) {
+                CurrentDiagram = i;
+                break;
+            }
+        setCaption();
+        ShowDiagram(CurrentDiagram);
+        if (!m_view->diagram())
+            m_statusPanel->setText(QStringLiteral("No Diagram Loaded"));
+        else if (m_view->diagram()->Name() == shownName) {
+            // As far as the new picture reaches.
+            m_view->horizontalScrollBar()->setValue(scrolled.x());
+            m_view->verticalScrollBar()->setValue(scrolled.y());
+        }
+        RefreshDiagramList();
+        UpdateMenuStates();
+        m_findPanel->refresh();
+    }
+    showStatusMessage(ReloadStatusText(fileName, result));
+}
+
+QString TVantraMainForm::askPdfFileName(const QString &folder, const QString &proposedName)
+{
+    QFileDialog dialog(this, QStringLiteral("Export All Diagrams to PDF"), folder);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    dialog.setNameFilters({QStringLiteral("Portable Document Format (*.pdf)")});
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.selectFile(proposedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void TVantraMainForm::exportAllDiagramsToPdf()
+{
+    TBarrierProject *project = CurrentProject.Project.get();
+    if (!project || project->Count() == 0)
+        return;
+    const QString fileName =
+        askPdfFileName(pictureFolder(), QFileInfo(project->Name()).completeBaseName() + QStringLiteral(".pdf"));
+    if (fileName.isEmpty())
+        return;
+    try {
+        if (!CurrentFileName.isEmpty() && IsSameFile(fileName, CurrentFileName))
+            throw EFileError(QStringLiteral("%1 is the open project's own file; choose another name.").arg(fileName));
+        BusyCursor busy;
+        SaveProjectPdf(*project, project->Name(), fileName);
+        rememberPictureFolder(fileName);
+    } catch (const EVantrixError &error) {
+        ShowErrorBox(error.message());
+        return;
+    }
+    showStatusMessage(QStringLiteral("%1 diagrams written to %2").arg(project->Count()).arg(QFileInfo(fileName).fileName()));
 }

@@ -19,6 +19,8 @@ class TAbstractElement;
 class TCustomTermsForm;
 class TDiagramView;
 class TElementBrowserFrame;
+class TFileFollower;
+class TFindPanel;
 class TGraphElement;
 class TGenericSettings;
 class TOptionsForm;
@@ -27,6 +29,7 @@ class TRiskEvaluationForm;
 class TRiskMatrixForm;
 class TQuantOptionsForm;
 class TSplash;
+struct FindHit;
 
 /// The viewer's main window: menus, tool bar, the diagram picture, the diagrams panel and the
 /// bottom panel with the information frame and the dependencies list.
@@ -69,6 +72,16 @@ public:
     void printGraphTo(QPrinter &printer);
     void showPreviousDiagram();
     void showNextDiagram();
+    /// "Export All Diagrams to PDF...": every diagram into one PDF, a page each.
+    void exportAllDiagramsToPdf();
+    /// Shows a hit of Find (or a row of an analysis table): its diagram, the element marked in the
+    /// middle of the view, its information page; for what shows in no diagram, its page only.
+    void showFindHit(const FindHit &hit);
+    /// The open file changed on disk: read it again, keeping the shown diagram (by name), the zoom
+    /// and the scroll position; the shown project stays when the file cannot be read now.
+    void reloadChangedFile();
+    TFindPanel *findPanel() const { return m_findPanel; }
+    TFileFollower *fileFollower() const { return m_follower; }
 
     TDiagramView *diagramView() const { return m_view; }
     QListWidget *diagramList() const { return m_diagramList; }
@@ -97,6 +110,7 @@ protected:
     virtual QString askOpenFileName(const QString &folder);
     virtual QString askPictureFileName(const QString &folder, const QString &proposedName);
     virtual bool askPrinter(QPrinter &printer);
+    virtual QString askPdfFileName(const QString &folder, const QString &proposedName);
     /// The "&Colors and Sizes" dialog; tests make one whose colour and font dialogs they answer.
     virtual TOptionsForm *createOptionsForm();
     /// First activation only: the splash window and the update check.
@@ -124,6 +138,11 @@ private:
     bool exportPicture(bool withMarks, bool vectorAvailable, QImage &picture);
     void showEmptyProject();
     void showStatusMessage(const QString &text);
+    /// Where pictures are saved: "PictureDirectory", else the project's folder; the folder of a
+    /// written file becomes "PictureDirectory".
+    QString pictureFolder() const;
+    void rememberPictureFolder(const QString &writtenFile);
+    void setUpFindAndReload();
     /// An analysis window's exports reported in the status bar.
     template<class Form> Form *analysisForm(Form *form);
     void toggleViewSwitch(QAction *item, bool &option, const QString &key);
@@ -154,6 +173,8 @@ private:
     bool m_firstActivation = true;
     bool m_activating = false;
     TSplash *m_splash = nullptr;
+    TFindPanel *m_findPanel = nullptr;
+    TFileFollower *m_follower = nullptr;
     TOptionsForm *m_optionsForm = nullptr;
     TCustomTermsForm *m_customTermsForm = nullptr;
     TRiskMatrixForm *m_riskMatrixForm = nullptr;

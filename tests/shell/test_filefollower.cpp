@@ -1,0 +1,236 @@
+// Following the open file: another program rewrites it in place or saves it by rename, and the
+// viewer reads it again once the writes settle, keeping what the user looked at; a file caught
+// half-written is left alone until its next change. The settle timer is driven directly.
+#include "graphics/graphelements.h"
+#include "model/operations.h"
+#include "model/project.h"
+#include "settings/settingsstore.h"
+#include "shell/diagramview.h"
+#include "shell/filefollower.h"
+#include "shell/mainwindow.h"
+#include "shell/projectfiles.h"
+#include "support/clock.h"
+#include "support/environment.h"
+#include "support/messages.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+class FollowingMainForm : public TVantraMainForm
+{
+public:
+    QString openAnswer;
+
+protected:
+    QString askOpenFileName(const QString &) override { return openAnswer; }
+    void firstActivation() override {}
+};
+
+/// The fixture with "Pump trip" renamed and a diagram put before "Pump house", so that the shown
+/// diagram has another index after the reload.
+QByteArray editedProject()
+{
+    QByteArray text = ReadWholeFile(TestDataPath(S("shell/find_project.vtlx")));
+    text.replace("Name=\"Pump trip\"", "Name=\"Pump stop\"");
+    text.replace("<BarrierDiagram Name=\"Pump house\"",
+                 "<BarrierDiagram Name=\"Added first\" ID=\"D9\"/>\n\t\t<BarrierDiagram Name=\"Pump house\"");
+    return text;
+}
+
+class FileFollowerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        AppSettings = std::make_unique<TMySettings>(QStringLiteral("VantraSettings"));
+        AppSettings->Save();
+        folder = MakeTempFolder(S("filefollower"));
+        project = folder + S("/watched.vtlx");
+        ASSERT_TRUE(QFile::copy(TestDataPath(S("shell/find_project.vtlx")), project));
+        QFile::setPermissions(project, QFile::ReadOwner | QFile::WriteOwner);
+        window = std::make_unique<FollowingMainForm>();
+        window->resize(1000, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->openAnswer = project;
+        window->OpenProject1Click(nullptr);
+        follower = window->fileFollower();
+    }
+
+    /// Pump house at 200 %, scrolled away from the top left.
+    void lookAtPumpHouse()
+    {
+        window->action(S("NextDiagarm1"))->trigger();
+        window->action(S("N2001"))->trigger();
+        view()->horizontalScrollBar()->setValue(300);
+        view()->verticalScrollBar()->setValue(200);
+    }
+    TDiagramView *view() const { return window->diagramView(); }
+    QPoint scrolled() const { return {view()->horizontalScrollBar()->value(), view()->verticalScrollBar()->value()}; }
+
+    void writeInPlace(const QByteArray &bytes)
+    {
+        QFile file(project);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    void writeByRename(const QByteArray &bytes)
+    {
+        const QString fresh = folder + S("/watched.vtlx.new");
+        QFile file(fresh);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        ASSERT_EQ(std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(project).constData()), 0);
+    }
+    /// What the watcher has to say about the writes so far, without waiting for anything more.
+    void deliverWatcherEvents() { QCoreApplication::processEvents(); }
+
+    std::unique_ptr<FollowingMainForm> window;
+    TFileFollower *follower = nullptr;
+    QString folder;
+    QString project;
+};
+
+TEST_F(FileFollowerTest, ARewriteInPlaceIsReadAgainKeepingDiagramZoomAndScroll)
+{
+    lookAtPumpHouse();
+    const QPoint before = scrolled();
+    ASSERT_NE(before, QPoint(0, 0));
+    EXPECT_TRUE(window->action(S("ReloadWhenFileChanges1"))->isChecked());
+    EXPECT_EQ(follower->settleTimer()->interval(), 500);
+
+    writeInPlace(editedProject());
+    deliverWatcherEvents();
+    EXPECT_TRUE(follower->settleTimer()->isActive());
+    const MessageRecorder boxes;
+    follower->settle();
+
+    EXPECT_EQ(window->statusMessage(), S("Reloaded watched.vtlx (changed on disk)"));
+    ASSERT_EQ(CurrentProject.Project->Count(), 3);
+    EXPECT_EQ(CurrentDiagram, 2);
+    ASSERT_NE(view()->diagram(), nullptr);
+    EXPECT_EQ(view()->diagram()->Name(), S("Pump house"));
+    EXPECT_EQ(view()->diagram()->DiagramBarriers.GetObject(0)->Name(), S("Pump stop"));
+    EXPECT_EQ(DiagramScale.PixelPerAbsUnit(), 2);
+    EXPECT_EQ(window->zoomEdit()->text(), S("200"));
+    EXPECT_TRUE(window->action(S("N2001"))->isChecked());
+    EXPECT_EQ(scrolled(), before);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(window->windowTitle(), S("Vantrix - watched.vtlx"));
+}
+
+TEST_F(FileFollowerTest, ASaveByRenameIsFollowed)
+{
+    writeByRename(editedProject());
+    deliverWatcherEvents();
+    // The watch on the replaced file ended with it; the new file is watched again.
+    EXPECT_TRUE(follower->watchedPaths().contains(project));
+    EXPECT_TRUE(follower->settleTimer()->isActive());
+    follower->settle();
+    EXPECT_EQ(window->statusMessage(), S("Reloaded watched.vtlx (changed on disk)"));
+    EXPECT_EQ(CurrentProject.Project->Count(), 3);
+    EXPECT_EQ(view()->diagram()->Name(), S("Boiler ÜBERDRUCK")); // the one shown before
+    EXPECT_TRUE(follower->watchedPaths().contains(project));
+
+    // The next save by rename is seen as well.
+    QByteArray again = editedProject();
+    again.replace("Name=\"Added first\"", "Name=\"Added again\"");
+    writeByRename(again);
+    follower->noteChange();
+    follower->settle();
+    EXPECT_EQ(CurrentProject.Project->GetDiagram(1)->Name(), S("Added again"));
+}
+
+TEST_F(FileFollowerTest, AFileCaughtHalfWrittenIsLeftAloneUntilItsNextChange)
+{
+    lookAtPumpHouse();
+    const TBarrierProject *shown = CurrentProject.Project.get();
+    const QByteArray whole = editedProject();
+    const MessageRecorder boxes;
+
+    writeInPlace(whole.left(whole.size() / 2));
+    follower->noteChange();
+    follower->settle();
+    EXPECT_TRUE(window->statusMessage().startsWith(S("Not reloaded: watched.vtlx changed on disk but cannot be read now")))
+        << window->statusMessage().toStdString();
+    EXPECT_EQ(CurrentProject.Project.get(), shown);
+    EXPECT_EQ(view()->diagram()->Name(), S("Pump house"));
+    EXPECT_EQ(CurrentDiagram, 1);
+    EXPECT_EQ(boxes.count(), 0); // one status line, no box
+
+    // The same broken state is not read twice; the finished write is.
+    follower->settle();
+    writeInPlace(whole);
+    follower->noteChange();
+    follower->settle();
+    EXPECT_EQ(window->statusMessage(), S("Reloaded watched.vtlx (changed on disk)"));
+    EXPECT_EQ(view()->diagram()->Name(), S("Pump house"));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(FileFollowerTest, ReloadingNeverAutosavesTheOldState)
+{
+    // A move made long ago, not yet autosaved: the next change would be due for an autosave.
+    ChangesSaved = false;
+    LastSaveTime = CurrentDateTime().addSecs(-3600);
+    writeInPlace(editedProject());
+    follower->noteChange();
+    follower->settle();
+    ASSERT_EQ(CurrentProject.Project->Count(), 3);
+    EXPECT_FALSE(QFileInfo::exists(AppDataFolder() + S("/AutoSave.xml")));
+    EXPECT_TRUE(ChangesSaved);
+    EXPECT_TRUE(ProjectFileCurrent);
+    EXPECT_FALSE(AutoSaveIfDue());
+}
+
+TEST_F(FileFollowerTest, TheSwitchTurnsFollowingOffAndIsKept)
+{
+    QAction *item = window->action(S("ReloadWhenFileChanges1"));
+    item->trigger();
+    EXPECT_FALSE(item->isChecked());
+    QString stored;
+    ASSERT_TRUE(AppSettings->GetSettings(S("ReloadWhenFileChanges"), stored));
+    EXPECT_EQ(stored, S("False"));
+    EXPECT_TRUE(follower->watchedPaths().isEmpty());
+
+    const TBarrierProject *shown = CurrentProject.Project.get();
+    writeInPlace(editedProject());
+    follower->noteChange();
+    EXPECT_FALSE(follower->settleTimer()->isActive());
+    follower->settle();
+    EXPECT_EQ(CurrentProject.Project.get(), shown);
+
+    // On again, it follows the file from its state now: only a later change is read.
+    item->trigger();
+    EXPECT_TRUE(follower->watchedPaths().contains(project));
+    follower->settle();
+    EXPECT_EQ(CurrentProject.Project.get(), shown);
+    writeInPlace(ReadWholeFile(TestDataPath(S("shell/find_project.vtlx"))));
+    follower->noteChange();
+    follower->settle();
+    EXPECT_NE(CurrentProject.Project.get(), shown);
+    EXPECT_EQ(CurrentProject.Project->Count(), 2);
+
+    // The next window (the next run) starts with the switch as it was left.
+    item->trigger();
+    window.reset();
+    FollowingMainForm later;
+    EXPECT_FALSE(later.action(S("ReloadWhenFileChanges1"))->isChecked());
+    EXPECT_FALSE(later.fileFollower()->isEnabled());
+}
+
+} // namespace
