@@ -7,6 +7,8 @@ PACKAGES=(
   libpugixml-dev libxlsxwriter-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  # pdftotext: the tests read the texts of written PDF documents back.
+  poppler-utils
   # Metric-compatible stand-ins for the fonts project files name (Arial, Times New Roman, Courier
   # New; Wine's Tahoma), which the program and its picture tests draw with.
   fonts-liberation2 fonts-wine
