@@ -98,8 +98,8 @@ TFindPanel::TFindPanel(QWidget *parent) : QWidget(parent, Qt::Tool)
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setTextElideMode(Qt::ElideRight);
     m_list->header()->setStretchLastSection(true);
-    m_list->header()->resizeSection(NameColumn, 210);
-    m_list->header()->resizeSection(KindColumn, 120);
+    m_list->header()->resizeSection(NameColumn, 190);
+    m_list->header()->resizeSection(KindColumn, 150); // "Intermediate Condition" whole
 
     m_count = new QLabel;
     m_count->setObjectName(QStringLiteral("FindCount"));
@@ -110,7 +110,7 @@ TFindPanel::TFindPanel(QWidget *parent) : QWidget(parent, Qt::Tool)
     layout->addWidget(m_descriptions);
     layout->addWidget(m_list, 1);
     layout->addWidget(m_count);
-    resize(520, 380);
+    resize(520, 360);
 
     connect(m_text, &QLineEdit::textChanged, this, &TFindPanel::search);
     connect(m_descriptions, &QCheckBox::toggled, this, &TFindPanel::search);
@@ -133,9 +133,10 @@ TFindPanel::~TFindPanel() = default;
 void TFindPanel::showAndFocus()
 {
     if (!m_placed && parentWidget()) {
-        // Over the top right of the picture, clear of the diagrams panel.
+        // At the right, over the diagrams panel: the middle of the picture, where a hit is shown,
+        // stays clear.
         const QRect owner = parentWidget()->frameGeometry();
-        move(owner.right() - width() - 200, owner.top() + 90);
+        move(std::max(owner.left(), owner.right() - width() - 12), owner.top() + 90);
         m_placed = true;
     }
     show();
