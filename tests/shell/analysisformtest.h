@@ -1,0 +1,126 @@
+#pragma once
+
+// What the tests of the analysis windows share: the windows with their dialogs answered, the
+// example project opened from a folder of the test's own, and reading what a grid shows.
+#include "settings/settingsstore.h"
+#include "shell/analysisform.h"
+#include "shell/analysistablemodel.h"
+#include "shell/mainwindow.h"
+#include "shell/projectfiles.h"
+#include "testsupport.h"
+
+#include <QAbstractItemModel>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTest>
+#include <QWindow>
+#include <QHeaderView>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+/// An analysis window whose save dialog and desktop opener are answered by the test.
+template<class Form> class ScriptedAnalysisForm : public Form
+{
+public:
+    using Form::Form;
+
+    QString exportAnswer;   // empty: the save dialog is cancelled
+    QString askedFolder;    // what the save dialog was opened with
+    QString proposedName;
+    bool openAnswer = true; // whether the desktop opens the written file
+    QStringList opened;
+
+protected:
+    QString askExportFileName(const QString &folder, const QString &proposed) override
+    {
+        askedFolder = folder;
+        proposedName = proposed;
+        return exportAnswer;
+    }
+    bool openExportedFile(const QString &fileName) override
+    {
+        opened << fileName;
+        return openAnswer;
+    }
+};
+
+/// The main window without the splash and update check, opening what the test names.
+class AnalysisMainForm : public TVantraMainForm
+{
+public:
+    QString openAnswer;
+
+protected:
+    QString askOpenFileName(const QString &) override { return openAnswer; }
+    void firstActivation() override {}
+};
+
+/// Opens the file through the window's Open command, as the user would.
+inline void OpenInWindow(AnalysisMainForm &window, const QString &fileName)
+{
+    window.openAnswer = fileName;
+    window.OpenProject1Click(nullptr);
+}
+
+/// Makes the window the one with the focus, as a click on it would, and lets the program see it.
+/// (Waiting for "active" is not enough: a window counts as active while one it owns has the focus.)
+inline bool FocusWindow(QWidget &widget)
+{
+    widget.activateWindow();
+    return QTest::qWaitFor([&widget] { return QGuiApplication::focusWindow() == widget.windowHandle(); });
+}
+
+/// A copy of the example project in a fresh folder; the path of the copy.
+inline QString CopyExampleProject(const QString &folderName)
+{
+    const QString folder = MakeTempFolder(folderName);
+    const QString project = folder + QStringLiteral("/plant.vtlx");
+    QFile::remove(project);
+    EXPECT_TRUE(QFile::copy(QStringLiteral(VANTRIX_EXAMPLES "/plant.vtlx"), project));
+    return project;
+}
+
+/// Program settings in memory and on disk, as the viewer has them after start-up.
+inline void StartAppSettings()
+{
+    AppSettings = std::make_unique<TMySettings>(QStringLiteral("VantraSettings"));
+    AppSettings->Save();
+}
+
+/// The texts of a model row (grid row + 1), column by column.
+inline QStringList RowTexts(const QAbstractItemModel &model, int row)
+{
+    QStringList texts;
+    for (int column = 0; column < model.columnCount(); ++column)
+        texts << model.index(row, column).data().toString();
+    return texts;
+}
+
+inline QStringList HeadingTexts(const QAbstractItemModel &model)
+{
+    QStringList texts;
+    for (int column = 0; column < model.columnCount(); ++column)
+        texts << model.headerData(column, Qt::Horizontal).toString();
+    return texts;
+}
+
+/// The colour a cell is filled with, as the model gives it.
+inline QColor CellFill(const QAbstractItemModel &model, int row, int column)
+{
+    return model.index(row, column).data(Qt::BackgroundRole).value<QBrush>().color();
+}
+
+inline QColor CellTextColor(const QAbstractItemModel &model, int row, int column)
+{
+    return model.index(row, column).data(Qt::ForegroundRole).value<QBrush>().color();
+}
+
+/// The colour the grid paints a little inside the cell's top right corner, clear of its text.
+inline QColor PaintedFill(TAnalysisTableView &grid, int row, int column)
+{
+    const QRect cell = grid.visualRect(grid.model()->index(row, column));
+    const QImage picture = grid.viewport()->grab().toImage();
+    return picture.pixelColor(cell.right() - 3, cell.top() + 2);
+}
