@@ -781,31 +781,28 @@ TQuantOptionsForm *TVantraMainForm::quantOptionsForm()
     return m_quantOptionsForm;
 }
 
-template<class Form> Form *TVantraMainForm::analysisForm(Form *form)
+template<class Form> Form *TVantraMainForm::analysisForm(Form *&form)
 {
+    if (form)
+        return form;
+    form = new Form(this);
     connect(form, &TAnalysisForm::exportMessage, this, &TVantraMainForm::showStatusMessage);
     return form;
 }
 
 TRiskMatrixForm *TVantraMainForm::riskMatrixForm()
 {
-    if (!m_riskMatrixForm)
-        m_riskMatrixForm = analysisForm(new TRiskMatrixForm(this));
-    return m_riskMatrixForm;
+    return analysisForm(m_riskMatrixForm);
 }
 
 TRiskEvaluationForm *TVantraMainForm::riskEvaluationForm()
 {
-    if (!m_riskEvaluationForm)
-        m_riskEvaluationForm = analysisForm(new TRiskEvaluationForm(this));
-    return m_riskEvaluationForm;
+    return analysisForm(m_riskEvaluationForm);
 }
 
 TReportForm *TVantraMainForm::reportForm()
 {
-    if (!m_reportForm)
-        m_reportForm = analysisForm(new TReportForm(this));
-    return m_reportForm;
+    return analysisForm(m_reportForm);
 }
 
 TCustomTermsForm *TVantraMainForm::customTermsForm()

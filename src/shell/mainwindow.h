@@ -143,8 +143,8 @@ private:
     QString pictureFolder() const;
     void rememberPictureFolder(const QString &writtenFile);
     void setUpFindAndReload();
-    /// An analysis window's exports reported in the status bar.
-    template<class Form> Form *analysisForm(Form *form);
+    /// An analysis window, made at first use, its exports reported in the status bar.
+    template<class Form> Form *analysisForm(Form *&form);
     void toggleViewSwitch(QAction *item, bool &option, const QString &key);
     QAction *addAction(QMenu *menu, const QString &name, const QString &caption);
 
