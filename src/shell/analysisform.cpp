@@ -56,6 +56,13 @@ TAnalysisForm::TAnalysisForm(QWidget *parent) : QDialog(parent)
 {
     m_grid = new TAnalysisTableView(this);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &TAnalysisForm::focusWindowChanged);
+    connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        const std::optional<TableRowElement> row = elementOfRow(index.row() + 1);
+        if (!row || !CurrentProject.Project)
+            return;
+        if (const std::optional<FindHit> hit = HitOfTableRow(*CurrentProject.Project, *row))
+            emit elementChosen(*hit);
+    });
 }
 
 QString TAnalysisForm::askExportFileName(const QString &folder, const QString &proposedName)

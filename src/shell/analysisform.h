@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/tablejump.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -26,6 +28,8 @@ public:
 signals:
     /// Where an exported file is, for the main window's status bar.
     void exportMessage(const QString &text);
+    /// A row naming an element placed in a diagram was double-clicked: show it there.
+    void elementChosen(const FindHit &hit);
 
 protected:
     explicit TAnalysisForm(QWidget *parent);
@@ -39,6 +43,12 @@ protected:
     /// window, where the project, its scales, terms or matrix may have changed; not when it comes
     /// back from its own dialogs, a message or the help. Also called when the window is shown.
     virtual void windowActivated() {}
+    /// The element a grid row names (1: the first data row), for a double click; none by default.
+    virtual std::optional<TableRowElement> elementOfRow(int gridRow) const
+    {
+        (void)gridRow;
+        return std::nullopt;
+    }
 
     void showEvent(QShowEvent *event) override;
 

@@ -787,6 +787,7 @@ template<class Form> Form *TVantraMainForm::analysisForm(Form *&form)
         return form;
     form = new Form(this);
     connect(form, &TAnalysisForm::exportMessage, this, &TVantraMainForm::showStatusMessage);
+    connect(form, &TAnalysisForm::elementChosen, this, &TVantraMainForm::showFindHit);
     return form;
 }
 

@@ -101,6 +101,23 @@ void TReportForm::ComboBox1Change()
     writeHeadings();
 }
 
+std::optional<TableRowElement> TReportForm::elementOfRow(int gridRow) const
+{
+    const AnalysisTable &table = grid()->table();
+    switch (selectedKind()) {
+    case ReportKind::Barriers: return TableRowElementAt(table, gridRow, 0, 1, {FindKind::Barrier});
+    case ReportKind::Gates: return TableRowElementAt(table, gridRow, 0, 1, {FindKind::Gate});
+    case ReportKind::EventTreeBranches: return TableRowElementAt(table, gridRow, 0, 1, {FindKind::EventBranch});
+    case ReportKind::Diagrams: return TableRowElementAt(table, gridRow, 0, -1, {FindKind::Diagram});
+    case ReportKind::Conditions:
+        return TableRowElementAt(table, gridRow, 0, -1,
+                                 {FindKind::InitialCondition, FindKind::IntermediateCondition,
+                                  FindKind::CriticalEvent, FindKind::Consequence});
+    case ReportKind::Measures: return TableRowElementAt(table, gridRow, 0, -1, {FindKind::Measure});
+    default: return std::nullopt; // the project-wide kinds show in no diagram
+    }
+}
+
 void TReportForm::windowActivated()
 {
     FormActivate();

@@ -32,6 +32,8 @@ public:
 
 protected:
     void windowActivated() override;
+    /// Rows of barriers, gates, event tree branches, diagrams, conditions and measures.
+    std::optional<TableRowElement> elementOfRow(int gridRow) const override;
     void showEvent(QShowEvent *event) override;
 
 private:

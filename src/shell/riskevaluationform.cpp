@@ -45,6 +45,13 @@ void TRiskEvaluationForm::ShowEvaluation(ConditionType evaluationType)
     activateWindow();
 }
 
+std::optional<TableRowElement> TRiskEvaluationForm::elementOfRow(int gridRow) const
+{
+    // Diagram, then the consequence or critical event.
+    return TableRowElementAt(grid()->table(), gridRow, 1, 0,
+                             {EvaluationType == coConsequence ? FindKind::Consequence : FindKind::CriticalEvent});
+}
+
 void TRiskEvaluationForm::windowActivated()
 {
     FormActivate();

@@ -24,4 +24,5 @@ public:
 
 protected:
     void windowActivated() override;
+    std::optional<TableRowElement> elementOfRow(int gridRow) const override;
 };
