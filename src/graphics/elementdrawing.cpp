@@ -330,9 +330,11 @@ void TMeasureElement::DrawElement(TCanvas &Canvas, const TDiagramScale &Scale)
     Canvas.Pen.Style = psDot;
     if (const TPosition *owner = ownerPosition()) {
         // To the barrier's upper left corner, or to the top middle of the initial condition.
+        // In 64 bits: the owner may stand at the end of the int range.
         const QPoint target = dynamic_cast<const TBasicOperation *>(Owner())
-            ? QPoint(owner->X() - BarrierOptions.Width() / 2, owner->Y() - BarrierOptions.Height() / 2)
-            : QPoint(owner->X(), owner->Y() - InitialCondOptions.Height() / 2);
+            ? QPoint(ClampToInt(qint64(owner->X()) - BarrierOptions.Width() / 2),
+                     ClampToInt(qint64(owner->Y()) - BarrierOptions.Height() / 2))
+            : QPoint(owner->X(), ClampToInt(qint64(owner->Y()) - InitialCondOptions.Height() / 2));
         DrawConnector(QPoint(FRight, CanvasPos().y()), Scale.toCanvas(target), Canvas, ConnectorRadius, 8, ArrowSolid,
                       ArrowSize, 0, BarrierOptions.HorSeparation() * 7 / 6);
     }

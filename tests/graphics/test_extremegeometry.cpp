@@ -1,6 +1,7 @@
-// A diagram whose positions lie at the ends of the int range is placed without overflow: every
-// box and link point ends within the canvas limit, so what the drawing adds to them stays in range.
+// A diagram whose positions lie at the ends of the int range is placed and drawn without overflow:
+// every box and link point ends within the canvas limit, so what the drawing adds stays in range.
 #include "appearance/graphicsoptions.h"
+#include "graphics/canvas.h"
 #include "graphics/graphelements.h"
 #include "model/operations.h"
 #include "model/projectfile.h"
@@ -8,6 +9,7 @@
 
 #include "testsupport.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,6 +47,11 @@ TEST(ExtremeGeometry, ElementsAtTheEndsOfTheIntRangeArePlacedWithinTheCanvasLimi
                 EXPECT_GE(element->ElHeight(), 0) << what;
             });
             EXPECT_GE(placed, 8);
+            // Drawn through a small picture, as a view shows part of a diagram: under the
+            // sanitizers every sum the drawing forms is checked.
+            QImage picture(64, 64, QImage::Format_RGB32);
+            TCanvas canvas(&picture);
+            graph.DrawElements(canvas, scale);
             for (int i = 0; i < graph.EventBranchCount(); ++i) {
                 const TEventBranchElement *branch = graph.GetEventBranch(i);
                 for (int k = 0; k < branch->NumOutputs(); ++k)
