@@ -51,7 +51,8 @@ TRiskMatrixForm::TRiskMatrixForm(QWidget *parent) : TAnalysisForm(parent)
 {
     setObjectName(QStringLiteral("RiskMatrixForm"));
     setWindowTitle(QStringLiteral("RiskMatrixForm"));
-    setModal(true);
+    // Modal to the main window only, so that its help stays usable.
+    setWindowModality(Qt::WindowModal);
     resize(660, 424);
 
     grid()->setObjectName(QStringLiteral("StringGridRiskMatrix"));

@@ -100,6 +100,7 @@ TEST_F(RiskMatrixFormTest, ShowRiskMatrixFromTheMenuShowsTheNamesInTheirCellsInT
         ASSERT_NE(matrix, nullptr);
         shown = true;
         EXPECT_EQ(matrix->windowTitle(), S("RiskMatrixForm"));
+        EXPECT_TRUE(matrix->isModal());
         EXPECT_EQ(matrix->size(), QSize(660, 424));
         const QAbstractItemModel &grid = *matrix->grid()->model();
         EXPECT_EQ(HeadingTexts(grid), (QStringList{QString(), EventQuantText[evqFreqYear], S("Minor"), S("Moderate"),
