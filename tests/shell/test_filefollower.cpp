@@ -12,6 +12,7 @@
 #include "support/clock.h"
 #include "support/environment.h"
 #include "support/messages.h"
+#include "openedwindow.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -29,16 +30,6 @@
 
 namespace {
 
-class FollowingMainForm : public TVantraMainForm
-{
-public:
-    QString openAnswer;
-
-protected:
-    QString askOpenFileName(const QString &) override { return openAnswer; }
-    void firstActivation() override {}
-};
-
 /// The fixture with "Pump trip" renamed and a diagram put before "Pump house", so that the shown
 /// diagram has another index after the reload.
 QByteArray editedProject()
@@ -55,18 +46,12 @@ class FileFollowerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        AppSettings = std::make_unique<TMySettings>(QStringLiteral("VantraSettings"));
-        AppSettings->Save();
         folder = MakeTempFolder(S("filefollower"));
         project = folder + S("/watched.vtlx");
         ASSERT_TRUE(QFile::copy(TestDataPath(S("shell/find_project.vtlx")), project));
         QFile::setPermissions(project, QFile::ReadOwner | QFile::WriteOwner);
-        window = std::make_unique<FollowingMainForm>();
-        window->resize(1000, 800);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->openAnswer = project;
-        window->OpenProject1Click(nullptr);
+        window = ShowWindowWithProject(project);
+        ASSERT_TRUE(window);
         follower = window->fileFollower();
     }
 
@@ -99,7 +84,7 @@ protected:
     /// What the watcher has to say about the writes so far, without waiting for anything more.
     void deliverWatcherEvents() { QCoreApplication::processEvents(); }
 
-    std::unique_ptr<FollowingMainForm> window;
+    std::unique_ptr<AnsweredMainForm> window;
     TFileFollower *follower = nullptr;
     QString folder;
     QString project;
@@ -228,7 +213,7 @@ TEST_F(FileFollowerTest, TheSwitchTurnsFollowingOffAndIsKept)
     // The next window (the next run) starts with the switch as it was left.
     item->trigger();
     window.reset();
-    FollowingMainForm later;
+    AnsweredMainForm later;
     EXPECT_FALSE(later.action(S("ReloadWhenFileChanges1"))->isChecked());
     EXPECT_FALSE(later.fileFollower()->isEnabled());
 }

@@ -12,6 +12,7 @@
 #include "shell/mainwindow.h"
 #include "shell/projectfiles.h"
 #include "support/messages.h"
+#include "openedwindow.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -27,39 +28,16 @@
 
 namespace {
 
-class FindMainForm : public TVantraMainForm
-{
-public:
-    QString openAnswer;
-    QString pdfAnswer;
-    QString proposedPdf;
-
-protected:
-    QString askOpenFileName(const QString &) override { return openAnswer; }
-    QString askPdfFileName(const QString &, const QString &proposed) override
-    {
-        proposedPdf = proposed;
-        return pdfAnswer;
-    }
-    void firstActivation() override {}
-};
-
 class FindPanelTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        AppSettings = std::make_unique<TMySettings>(QStringLiteral("VantraSettings"));
-        AppSettings->Save();
         folder = MakeTempFolder(S("findpanel"));
         project = folder + S("/find_project.vtlx");
         ASSERT_TRUE(QFile::copy(TestDataPath(S("shell/find_project.vtlx")), project));
-        window = std::make_unique<FindMainForm>();
-        window->resize(1000, 800);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->openAnswer = project;
-        window->OpenProject1Click(nullptr);
+        window = ShowWindowWithProject(project);
+        ASSERT_TRUE(window);
         window->action(S("Find1"))->trigger();
         panel = window->findPanel();
     }
@@ -86,7 +64,7 @@ protected:
         return selected ? selected->ObjectElement()->Name() : QString();
     }
 
-    std::unique_ptr<FindMainForm> window;
+    std::unique_ptr<AnsweredMainForm> window;
     TFindPanel *panel = nullptr;
     QString folder;
     QString project;

@@ -13,6 +13,7 @@
 #include "shell/reportform.h"
 #include "shell/riskevaluationform.h"
 #include "shell/tablejump.h"
+#include "openedwindow.h"
 #include "testsupport.h"
 
 #include <QComboBox>
@@ -23,29 +24,13 @@
 
 namespace {
 
-class JumpMainForm : public TVantraMainForm
-{
-public:
-    QString openAnswer;
-
-protected:
-    QString askOpenFileName(const QString &) override { return openAnswer; }
-    void firstActivation() override {}
-};
-
 class TableJumpTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        AppSettings = std::make_unique<TMySettings>(QStringLiteral("VantraSettings"));
-        AppSettings->Save();
-        window = std::make_unique<JumpMainForm>();
-        window->resize(1000, 800);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->openAnswer = TestDataPath(S("shell/find_project.vtlx"));
-        window->OpenProject1Click(nullptr);
+        window = ShowWindowWithProject(TestDataPath(S("shell/find_project.vtlx")));
+        ASSERT_TRUE(window);
     }
 
     /// A user's double click on the first cell of the grid's data row (0: the first).
@@ -70,7 +55,7 @@ protected:
         return form;
     }
 
-    std::unique_ptr<JumpMainForm> window;
+    std::unique_ptr<AnsweredMainForm> window;
 };
 
 TEST_F(TableJumpTest, RiskEvaluationRows)
