@@ -4,6 +4,7 @@
 #include "support/errors.h"
 #include "support/messages.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -88,6 +89,12 @@ void TFileFollower::settle()
     m_timer->stop();
     if (!m_enabled || m_fileName.isEmpty())
         return;
+    // A dialog may be working on the project (its options, its terms): the file is read once the
+    // dialog is closed.
+    if (QApplication::activeModalWidget()) {
+        m_timer->start();
+        return;
+    }
     const Signature now = signatureOf(m_fileName);
     // Other files of the folder change too; and a file that is gone for now is read when it is back.
     if (now == m_seen || !now.exists)

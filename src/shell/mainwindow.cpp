@@ -1321,7 +1321,8 @@ void TVantraMainForm::reloadChangedFile()
                 break;
             }
         setCaption();
-        ShowDiagram(CurrentDiagram);
+        // Also the open analysis windows show the new project; nothing is due for an autosave.
+        RefreshAfterChange();
         if (!m_view->diagram())
             m_statusPanel->setText(QStringLiteral("No Diagram Loaded"));
         else if (m_view->diagram()->Name() == shownName) {
@@ -1329,8 +1330,6 @@ void TVantraMainForm::reloadChangedFile()
             m_view->horizontalScrollBar()->setValue(scrolled.x());
             m_view->verticalScrollBar()->setValue(scrolled.y());
         }
-        RefreshDiagramList();
-        UpdateMenuStates();
         m_findPanel->refresh();
     }
     showStatusMessage(ReloadStatusText(fileName, result));

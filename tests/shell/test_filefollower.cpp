@@ -16,7 +16,9 @@
 #include "testsupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -165,6 +167,23 @@ TEST_F(FileFollowerTest, AFileCaughtHalfWrittenIsLeftAloneUntilItsNextChange)
     EXPECT_EQ(window->statusMessage(), S("Reloaded watched.vtlx (changed on disk)"));
     EXPECT_EQ(view()->diagram()->Name(), S("Pump house"));
     EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(FileFollowerTest, WaitsForAnOpenDialogToClose)
+{
+    const TBarrierProject *shown = CurrentProject.Project.get();
+    QDialog dialog(window.get());
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    writeInPlace(editedProject());
+    follower->noteChange();
+    follower->settle();
+    EXPECT_EQ(CurrentProject.Project.get(), shown);
+    EXPECT_TRUE(follower->settleTimer()->isActive()); // tried again later
+    dialog.close();
+    follower->settle();
+    EXPECT_EQ(CurrentProject.Project->Count(), 3);
 }
 
 TEST_F(FileFollowerTest, ReloadingNeverAutosavesTheOldState)
