@@ -1305,6 +1305,7 @@ void TVantraMainForm::reloadChangedFile()
     const TBarrierDiagram *shown = m_view->diagram();
     const QString shownName = shown ? shown->Name() : QString();
     const QPoint scrolled(m_view->horizontalScrollBar()->value(), m_view->verticalScrollBar()->value());
+    BusyCursor busy;
     const ReloadResult result = ReloadProjectFile(fileName, [this] {
         // Everything that points into the project goes before it.
         m_view->beforeGraphRebuild();
