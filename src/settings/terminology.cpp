@@ -141,6 +141,8 @@ bool ResetNativeTerminology(bool keepOptionsLocal, bool keepOptionsProject, bool
         return false;
     ProjectTerms->Clear();
     ProjectTerms->SetSettings(QStringLiteral("TermsName"), GlobalTexts::NativeTermsName.toString());
+    // Into the document as well, as "Add to Project" does, so an autosave keeps the reset.
+    ProjectTerms->SaveToXMLNode();
     changesSaved = false;
     return true;
 }

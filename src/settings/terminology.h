@@ -60,7 +60,7 @@ QString ProjectTerminologyName();
 
 /// "Reset Native Terminology": native terms; with keepOptionsLocal, "Terminology" leaves
 /// LocalOptions, which is saved; with keepOptionsProject and a project open, asks whether the
-/// project's terminology goes too and, on Yes, empties ProjectTerms but for "TermsName" "(Native)"
-/// and clears changesSaved. True when the project's terminology was reset. The caller refreshes
+/// project's terminology goes too and, on Yes, empties ProjectTerms but for "TermsName" "(Native)",
+/// in the project document too, and clears changesSaved. True when the project's terminology was reset. The caller refreshes
 /// the windows and the quantification texts afterwards in every case.
 bool ResetNativeTerminology(bool keepOptionsLocal, bool keepOptionsProject, bool projectOpen, bool &changesSaved);

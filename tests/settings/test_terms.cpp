@@ -320,6 +320,7 @@ TEST_F(Terms, ResetNativeTerminology)
         LocalOptions->Assign(StoreOf({"Margin=20", "Terminology=Offshore", "SnapSize=10"}));
         LocalOptions->Save();
         OpenProjectWithTerms({"TermsName=Offshore", "Barrier=Safeguard"});
+        ProjectTerms->SaveToXMLNode(); // as a project read from its file has them
         ApplyTerminology(*ProjectTerms);
         bool changesSaved = true;
 
@@ -338,7 +339,12 @@ TEST_F(Terms, ResetNativeTerminology)
             EXPECT_EQ(request.kind, MessageKind::Confirmation);
             EXPECT_EQ(request.buttons, MessageButtons(mbYes | mbNo));
         }
-        EXPECT_EQ(ProjectTerms->Lines(), c.projectReset ? QStringList{QStringLiteral("TermsName=(Native)")} : projectTerms);
+        const QStringList expectedProject = c.projectReset ? QStringList{QStringLiteral("TermsName=(Native)")} : projectTerms;
+        EXPECT_EQ(ProjectTerms->Lines(), expectedProject);
+        // The document holds the same, so an autosave after the reset does not bring the old terms back.
+        TXMLSettings inDocument(QStringLiteral("ProjectTerminology"), m_project.DocumentElement());
+        inDocument.LoadFromXMLNode();
+        EXPECT_EQ(inDocument.Lines(), expectedProject);
         EXPECT_EQ(changesSaved, !c.projectReset);
 
         // The options file itself loses the entry, the other entries stay in their order.
