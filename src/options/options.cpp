@@ -1,5 +1,6 @@
 #include "options/options.h"
 
+#include "options/optionchanges.h"
 #include "quantification/quantification.h"
 #include "appearance/graphicsoptions.h"
 #include "settings/settingsstore.h"
@@ -270,13 +271,7 @@ void SetKeepOptionsLocal(bool on)
 
 void StoreOptionEntry(const QString &key, const QString &value)
 {
-    if (ProjectOptions && KeepOptionsProject) {
-        ProjectOptions->SetSettings(key, value);
-        ProjectOptions->SaveToXMLNode();
-    }
-    if (KeepOptionsLocal) {
-        EnsureLocalOptions();
-        LocalOptions->SetSettings(key, value);
-        LocalOptions->Save();
-    }
+    TGenericSettings change;
+    change.SetSettings(key, value);
+    MergeOptionChanges(change);
 }
