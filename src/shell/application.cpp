@@ -4,6 +4,7 @@
 #include "support/errors.h"
 #include "support/messages.h"
 
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -137,4 +138,13 @@ bool VantrixApplication::notify(QObject *receiver, QEvent *event)
 void ShowErrorBox(const QString &text)
 {
     MessageDlg(text, MessageKind::Error, mbOK);
+}
+
+bool AskColor(QWidget *parent, QColor &color)
+{
+    const QColor chosen = QColorDialog::getColor(color, parent);
+    if (!chosen.isValid())
+        return false;
+    color = chosen;
+    return true;
 }

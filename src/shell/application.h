@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+class QColor;
 class QFileDialog;
 class QMessageBox;
 struct MessageRequest;
@@ -33,6 +34,9 @@ QString PlainToolTip(const QString &text);
 
 /// The application's names. No display name: the platform would append it to every window title.
 void SetApplicationNames();
+
+/// The colour dialog opened on color; false when the user cancelled, color then unchanged.
+bool AskColor(QWidget *parent, QColor &color);
 
 /// Name filters of a save dialog, each with the ending a name typed without one gets while that
 /// filter is chosen; the first filter is chosen at the start.

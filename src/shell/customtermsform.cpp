@@ -2,6 +2,7 @@
 
 #include "settings/terms.h"
 #include "shell/application.h"
+#include "shell/dialogbuttons.h"
 #include "shell/helpviewer.h"
 #include "shell/projectfiles.h"
 #include "support/errors.h"
@@ -86,13 +87,9 @@ TCustomTermsForm::TCustomTermsForm(QWidget *parent)
             m_edit.SetCell(item->row(), item->text());
     });
 
-    auto *buttons = new QDialogButtonBox;
-    m_help = buttons->addButton(QDialogButtonBox::Help);
-    m_help->setObjectName(QStringLiteral("BtnHelp"));
-    m_cancel = buttons->addButton(QDialogButtonBox::Cancel);
-    m_cancel->setObjectName(QStringLiteral("BtnCancel"));
-    m_accept = buttons->addButton(QStringLiteral("&Accept"), QDialogButtonBox::AcceptRole);
-    m_accept->setObjectName(QStringLiteral("BtnAccept"));
+    m_buttons = AddDialogButtons(*this, {nullptr, "BtnAccept", "BtnCancel", "BtnHelp"},
+                                 [this] { return acceptEdits(); }, kHelpTerminology);
+    QDialogButtonBox *buttons = m_buttons.box;
     m_addToProject = buttons->addButton(QStringLiteral("Add to &Project"), QDialogButtonBox::ActionRole);
     m_addToProject->setObjectName(QStringLiteral("BtnAddToProject"));
     // Kept for the form's shape; deleting goes through the list's context menu.
@@ -100,9 +97,6 @@ TCustomTermsForm::TCustomTermsForm(QWidget *parent)
                                                    QDialogButtonBox::ActionRole);
     deleteButton->setObjectName(QStringLiteral("BtnDelete"));
     deleteButton->hide();
-    connect(m_help, &QPushButton::clicked, this, [] { ShowHelpContext(kHelpTerminology); });
-    connect(m_cancel, &QPushButton::clicked, this, &TCustomTermsForm::reject);
-    connect(m_accept, &QPushButton::clicked, this, &TCustomTermsForm::acceptClicked);
     connect(m_addToProject, &QPushButton::clicked, this, &TCustomTermsForm::addToProjectClicked);
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, [] { ShowHelpContext(kHelpTerminology); });
@@ -114,8 +108,6 @@ TCustomTermsForm::TCustomTermsForm(QWidget *parent)
     layout->addWidget(m_name);
     layout->addWidget(m_grid, 1);
     layout->addWidget(buttons);
-    // Only a button already in the dialog becomes the dialog's own default button.
-    m_accept->setDefault(true);
 
     QSize size(724, 634);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -180,7 +172,7 @@ void TCustomTermsForm::entryChosen(int index)
     showState();
 }
 
-void TCustomTermsForm::acceptClicked()
+bool TCustomTermsForm::acceptEdits()
 {
     commitEdits();
     bool done = false;
@@ -190,8 +182,7 @@ void TCustomTermsForm::acceptClicked()
         ShowErrorBox(error.message());
     }
     showState();
-    if (done)
-        accept();
+    return done;
 }
 
 void TCustomTermsForm::addToProjectClicked()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "options/terminologyedit.h"
+#include "shell/dialogbuttons.h"
 
 #include <QDialog>
 
@@ -28,10 +29,10 @@ public:
     QComboBox *terminologyList() const { return m_list; }
     QLineEdit *nameField() const { return m_name; }
     QTableWidget *termsGrid() const { return m_grid; }
-    QPushButton *acceptButton() const { return m_accept; }
+    QPushButton *acceptButton() const { return m_buttons.accept; }
     QPushButton *addToProjectButton() const { return m_addToProject; }
-    QPushButton *cancelButton() const { return m_cancel; }
-    QPushButton *helpButton() const { return m_help; }
+    QPushButton *cancelButton() const { return m_buttons.cancel; }
+    QPushButton *helpButton() const { return m_buttons.help; }
     /// The list's context menu item "Delete Terminology from user's local data?".
     void deleteSelectedTerminology();
 
@@ -43,16 +44,15 @@ private:
     void showState();
     void commitEdits();
     void entryChosen(int index);
-    void acceptClicked();
+    /// "Accept": the edits stored; false, after an error box, when they could not be.
+    bool acceptEdits();
     void addToProjectClicked();
 
     TTerminologyEdit m_edit;
     QComboBox *m_list = nullptr;
     QLineEdit *m_name = nullptr;
     QTableWidget *m_grid = nullptr;
-    QPushButton *m_accept = nullptr;
+    TDialogButtons m_buttons;
     QPushButton *m_addToProject = nullptr;
-    QPushButton *m_cancel = nullptr;
-    QPushButton *m_help = nullptr;
     bool m_filling = false;
 };

@@ -2,6 +2,7 @@
 
 #include "graphics/canvas.h"
 #include "shell/application.h"
+#include "shell/dialogbuttons.h"
 #include "shell/helpviewer.h"
 #include "shell/projectfiles.h"
 #include "support/errors.h"
@@ -9,7 +10,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontDialog>
@@ -98,31 +98,14 @@ TOptionsForm::TOptionsForm(QWidget *parent)
             fillOther();
     });
 
-    m_buttons = new QDialogButtonBox;
-    m_apply = m_buttons->addButton(QStringLiteral("Accept &w/o close"), QDialogButtonBox::ApplyRole);
-    m_apply->setObjectName(QStringLiteral("BtnApply"));
-    m_accept = m_buttons->addButton(QStringLiteral("&Accept"), QDialogButtonBox::AcceptRole);
-    m_accept->setObjectName(QStringLiteral("BtnAccept"));
-    m_cancel = m_buttons->addButton(QDialogButtonBox::Cancel);
-    m_cancel->setObjectName(QStringLiteral("BtnCancel"));
-    m_help = m_buttons->addButton(QDialogButtonBox::Help);
-    m_help->setObjectName(QStringLiteral("BtnHelp"));
-    connect(m_apply, &QPushButton::clicked, this, [this] {
-        applyChanges();
-        emit appliedWhileOpen(); // also after a failed save: the records are in force
-    });
-    connect(m_accept, &QPushButton::clicked, this, [this] {
-        if (applyChanges())
-            accept();
-    });
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_help, &QPushButton::clicked, this, [] { ShowHelpContext(kHelpDialog); });
+    m_buttons = AddDialogButtons(*this, {"BtnApply", "BtnAccept", "BtnCancel", "BtnHelp"},
+                                 [this] { return applyChanges(); }, kHelpDialog);
+    // "Accept w/o close" leaves the records in force even when saving them failed.
+    connect(m_buttons.apply, &QPushButton::clicked, this, &TOptionsForm::appliedWhileOpen);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
-    layout->addWidget(m_buttons);
-    // Only a button already in the dialog becomes the dialog's own default button.
-    m_accept->setDefault(true);
+    layout->addWidget(m_buttons.box);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
@@ -490,11 +473,7 @@ void TOptionsForm::commitNumbers()
 
 bool TOptionsForm::askColor(QColor &color)
 {
-    const QColor chosen = QColorDialog::getColor(color, this);
-    if (!chosen.isValid())
-        return false;
-    color = chosen;
-    return true;
+    return AskColor(this, color);
 }
 
 bool TOptionsForm::askFont(TFont &font)

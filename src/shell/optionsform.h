@@ -1,6 +1,7 @@
 #pragma once
 
 #include "options/appearanceedit.h"
+#include "shell/dialogbuttons.h"
 
 #include <QColor>
 #include <QDialog>
@@ -34,10 +35,10 @@ public:
 
     TAppearanceEdit &edit() { return m_edit; }
     QTabWidget *pages() const { return m_pages; }
-    QPushButton *applyButton() const { return m_apply; }
-    QPushButton *acceptButton() const { return m_accept; }
-    QPushButton *cancelButton() const { return m_cancel; }
-    QPushButton *helpButton() const { return m_help; }
+    QPushButton *applyButton() const { return m_buttons.apply; }
+    QPushButton *acceptButton() const { return m_buttons.accept; }
+    QPushButton *cancelButton() const { return m_buttons.cancel; }
+    QPushButton *helpButton() const { return m_buttons.help; }
 
 signals:
     /// "Accept w/o close" put the changes in force; the dialog stays open.
@@ -113,11 +114,7 @@ private:
     QCheckBox *m_showProb = nullptr;
     QCheckBox *m_markDependent = nullptr;
     QLineEdit *m_mark = nullptr;
-    QPushButton *m_apply = nullptr;
-    QPushButton *m_accept = nullptr;
-    QPushButton *m_cancel = nullptr;
-    QPushButton *m_help = nullptr;
-    QDialogButtonBox *m_buttons = nullptr;
+    TDialogButtons m_buttons;
     // The pen colour dialog opens as it was last left; the fill dialogs start at the fill colour.
     QColor m_lastPenColor = Qt::black;
 };

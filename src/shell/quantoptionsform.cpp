@@ -66,28 +66,13 @@ TQuantOptionsForm::TQuantOptionsForm(TGenericSettings &changes, QWidget *parent)
     m_pages->addTab(createRiskMatrixPage(), QStringLiteral("&Risk Matrix"));
     connect(m_pages, &QTabWidget::currentChanged, this, &TQuantOptionsForm::showTab);
 
-    auto *buttons = new QDialogButtonBox;
-    buttons->setObjectName(QStringLiteral("Panel1"));
-    m_apply = buttons->addButton(QStringLiteral("Accept &w/o close"), QDialogButtonBox::ApplyRole);
-    m_apply->setObjectName(QStringLiteral("BtnApply"));
-    m_accept = buttons->addButton(QStringLiteral("&Accept"), QDialogButtonBox::AcceptRole);
-    m_accept->setObjectName(QStringLiteral("BitBtn1"));
-    m_accept->setDefault(true);
-    m_cancel = buttons->addButton(QDialogButtonBox::Cancel);
-    m_cancel->setObjectName(QStringLiteral("BitBtn2"));
-    m_help = buttons->addButton(QDialogButtonBox::Help);
-    m_help->setObjectName(QStringLiteral("BitBtn3"));
-    connect(m_apply, &QPushButton::clicked, this, [this] { applyChanges(); });
-    connect(m_accept, &QPushButton::clicked, this, [this] {
-        if (applyChanges())
-            accept();
-    });
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_help, &QPushButton::clicked, this, [] { ShowHelpContext(kHelpDialog); });
+    m_buttons = AddDialogButtons(*this, {"BtnApply", "BitBtn1", "BitBtn2", "BitBtn3"},
+                                 [this] { return applyChanges(); }, kHelpDialog);
+    m_buttons.box->setObjectName(QStringLiteral("Panel1"));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
-    layout->addWidget(buttons);
+    layout->addWidget(m_buttons.box);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     auto *help = new QShortcut(QKeySequence::HelpContents, this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "options/quantoptions.h"
+#include "shell/dialogbuttons.h"
 
 #include <QDialog>
 #include <array>
@@ -37,10 +38,10 @@ public:
 
     TQuantOptionsEdit &edit() { return m_edit; }
     QTabWidget *pages() const { return m_pages; }
-    QPushButton *applyButton() const { return m_apply; }
-    QPushButton *acceptButton() const { return m_accept; }
-    QPushButton *cancelButton() const { return m_cancel; }
-    QPushButton *helpButton() const { return m_help; }
+    QPushButton *applyButton() const { return m_buttons.apply; }
+    QPushButton *acceptButton() const { return m_buttons.accept; }
+    QPushButton *cancelButton() const { return m_buttons.cancel; }
+    QPushButton *helpButton() const { return m_buttons.help; }
 
 signals:
     /// The change set was stored ("Accept w/o close" or "Accept").
@@ -94,8 +95,5 @@ private:
     QLabel *m_freqUnit = nullptr;
     QTableWidget *m_frequencyClasses = nullptr;
     QPushButton *m_showMatrix = nullptr;
-    QPushButton *m_apply = nullptr;
-    QPushButton *m_accept = nullptr;
-    QPushButton *m_cancel = nullptr;
-    QPushButton *m_help = nullptr;
+    TDialogButtons m_buttons;
 };

@@ -13,7 +13,6 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QColorDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -184,11 +183,7 @@ void TRiskMatrixForm::BtnExcelClick()
 
 bool TRiskMatrixForm::askColor(QColor &color)
 {
-    const QColor chosen = QColorDialog::getColor(color, this);
-    if (!chosen.isValid())
-        return false;
-    color = chosen;
-    return true;
+    return AskColor(this, color);
 }
 
 void TRiskMatrixForm::chooseColor(TColor &matrixColor, const QString &optionKey)
