@@ -1,16 +1,13 @@
 #pragma once
 
-// What the tests of the analysis windows share: the windows with their dialogs answered, the
-// example project opened from a folder of the test's own, and reading what a grid shows.
-#include "settings/settingsstore.h"
+// What the tests of the analysis windows share besides the viewer's set-up: the windows with their
+// save dialogs answered, the focus given to a window, and reading what a grid shows.
 #include "shell/analysisform.h"
 #include "shell/analysistablemodel.h"
-#include "shell/mainwindow.h"
 #include "shell/projectfiles.h"
-#include "testsupport.h"
+#include "shellfixture.h"
 
 #include <QAbstractItemModel>
-#include <QFile>
 #include <QGuiApplication>
 #include <QTest>
 #include <QWindow>
@@ -46,47 +43,12 @@ protected:
     }
 };
 
-/// The main window without the splash and update check, opening what the test names.
-class AnalysisMainForm : public TVantraMainForm
-{
-public:
-    QString openAnswer;
-
-protected:
-    QString askOpenFileName(const QString &) override { return openAnswer; }
-    void firstActivation() override {}
-};
-
-/// Opens the file through the window's Open command, as the user would.
-inline void OpenInWindow(AnalysisMainForm &window, const QString &fileName)
-{
-    window.openAnswer = fileName;
-    window.OpenProject1Click(nullptr);
-}
-
 /// Makes the window the one with the focus, as a click on it would, and lets the program see it.
 /// (Waiting for "active" is not enough: a window counts as active while one it owns has the focus.)
 inline bool FocusWindow(QWidget &widget)
 {
     widget.activateWindow();
     return QTest::qWaitFor([&widget] { return QGuiApplication::focusWindow() == widget.windowHandle(); });
-}
-
-/// A copy of the example project in a fresh folder; the path of the copy.
-inline QString CopyExampleProject(const QString &folderName)
-{
-    const QString folder = MakeTempFolder(folderName);
-    const QString project = folder + QStringLiteral("/plant.vtlx");
-    QFile::remove(project);
-    EXPECT_TRUE(QFile::copy(QStringLiteral(VANTRIX_EXAMPLES "/plant.vtlx"), project));
-    return project;
-}
-
-/// Program settings in memory and on disk, as the viewer has them after start-up.
-inline void StartAppSettings()
-{
-    AppSettings = std::make_unique<TMySettings>(QStringLiteral("VantraSettings"));
-    AppSettings->Save();
 }
 
 /// The texts of a model row (grid row + 1), column by column.

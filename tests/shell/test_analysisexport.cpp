@@ -224,7 +224,7 @@ TEST_F(AnalysisExportTest, AFailedWriteNamesTheFileAndTheReasonAndLeavesWhatWasT
 
 TEST_F(AnalysisExportTest, TheMainWindowsStatusBarSaysWhereTheExportIs)
 {
-    AnalysisMainForm window;
+    OpeningMainForm window;
     OpenInWindow(window, project);
     window.action(S("ListSearch1"))->trigger();
     window.action(S("ConsequenceRisk1"))->trigger();

@@ -15,6 +15,7 @@
 #include "support/environment.h"
 #include "support/messages.h"
 #include "modaldialog.h"
+#include "shellfixture.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -288,28 +289,12 @@ TEST_F(CustomTermsFormTest, HelpAndSize)
 
 // ---- through the main window, with a project open
 
-class ScriptedMainForm : public TVantraMainForm
-{
-public:
-    QString openAnswer;
-
-protected:
-    QString askOpenFileName(const QString &) override { return openAnswer; }
-    void firstActivation() override {}
-};
-
 class CustomTermsInWindow : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        AppSettings = std::make_unique<TMySettings>(S("VantraSettings"));
-        const QString folder = MakeTempFolder(S("customterms"));
-        const QString project = folder + S("/plant.vtlx");
-        ASSERT_TRUE(QFile::copy(S(VANTRIX_EXAMPLES "/plant.vtlx"), project));
-        window = std::make_unique<ScriptedMainForm>();
-        window->openAnswer = project;
-        window->OpenProject1Click(nullptr);
+        OpenExampleCopy(window, S("customterms"));
         ASSERT_TRUE(window->diagramView()->diagram());
     }
     /// Runs "Customize" with the user's work done by work.
@@ -318,7 +303,7 @@ protected:
         EXPECT_TRUE(RunModalDialog<TCustomTermsForm>(window->action(S("Customize1")), work));
     }
 
-    std::unique_ptr<ScriptedMainForm> window;
+    std::unique_ptr<OpeningMainForm> window;
 };
 
 TEST_F(CustomTermsInWindow, TheInformationPageUsesTheNewTerms)

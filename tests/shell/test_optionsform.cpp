@@ -15,6 +15,7 @@
 #include "support/environment.h"
 #include "support/messages.h"
 #include "modaldialog.h"
+#include "shellfixture.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -41,23 +42,13 @@
 namespace {
 
 /// The dialog with its colour and font dialogs answered by the test.
-class ScriptedOptionsForm : public TOptionsForm
+class ScriptedOptionsForm : public ColorAnsweredForm<TOptionsForm>
 {
 public:
-    using TOptionsForm::TOptionsForm;
-    std::optional<QColor> colorAnswer; // none: the colour dialog is cancelled
+    using ColorAnsweredForm::ColorAnsweredForm;
     std::optional<TFont> fontAnswer;
-    QList<QColor> colorAsked; // the colour each colour dialog opened with
 
 protected:
-    bool askColor(QColor &color) override
-    {
-        colorAsked << color;
-        if (!colorAnswer)
-            return false;
-        color = *colorAnswer;
-        return true;
-    }
     bool askFont(TFont &font) override
     {
         if (!fontAnswer)
@@ -67,31 +58,11 @@ protected:
     }
 };
 
-class ScriptedMainForm : public TVantraMainForm
+class ScriptedMainForm : public OpeningMainForm
 {
-public:
-    QString openAnswer;
-
 protected:
-    QString askOpenFileName(const QString &) override { return openAnswer; }
-    void firstActivation() override {}
     TOptionsForm *createOptionsForm() override { return new ScriptedOptionsForm(this); }
 };
-
-QString LocalOptionsFile()
-{
-    return AppDataFolder() + QStringLiteral("/VantraOptions.txt");
-}
-
-/// The value of a key in the local options file as it is on disk; empty when absent.
-QString SavedLocal(const QString &key)
-{
-    TMySettings saved(QStringLiteral("VantraOptions"));
-    saved.Load();
-    QString value;
-    saved.GetSettings(key, value);
-    return value;
-}
 
 class OptionsFormTest : public ::testing::Test
 {
@@ -429,13 +400,7 @@ class OptionsFormInWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        AppSettings = std::make_unique<TMySettings>(S("VantraSettings"));
-        const QString folder = MakeTempFolder(S("optionsform"));
-        m_project = folder + S("/plant.vtlx");
-        ASSERT_TRUE(QFile::copy(S(VANTRIX_EXAMPLES "/plant.vtlx"), m_project));
-        window = std::make_unique<ScriptedMainForm>();
-        window->openAnswer = m_project;
-        window->OpenProject1Click(nullptr);
+        m_project = OpenExampleCopy(window, S("optionsform"));
         ASSERT_TRUE(window->diagramView()->diagram());
     }
     /// Runs "&Colors and Sizes" with the user's work done by work.

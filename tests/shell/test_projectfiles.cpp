@@ -9,6 +9,7 @@
 #include "support/errors.h"
 #include "support/messages.h"
 
+#include "shellfixture.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -24,16 +25,6 @@ const QDateTime kOpened(QDate(2025, 3, 14), QTime(9, 30, 0));
 QString AppDataFile(const QString &name)
 {
     return AppDataFolder() + QLatin1Char('/') + name;
-}
-
-/// The settings as a later program start would find them on disk.
-QString StoredSetting(const QString &name)
-{
-    TMySettings stored(QStringLiteral("VantraSettings"));
-    stored.Load();
-    QString value;
-    stored.GetSettings(name, value);
-    return value;
 }
 
 QString PlantPath()

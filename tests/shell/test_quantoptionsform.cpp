@@ -20,6 +20,7 @@
 #include "support/environment.h"
 #include "support/messages.h"
 #include "modaldialog.h"
+#include "shellfixture.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -43,21 +44,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString LocalOptionsFile()
-{
-    return AppDataFolder() + QStringLiteral("/VantraOptions.txt");
-}
-
-/// The value of a key in the local options file as it is on disk; empty when absent.
-QString SavedLocal(const QString &key)
-{
-    TMySettings saved(QStringLiteral("VantraOptions"));
-    saved.Load();
-    QString value;
-    saved.GetSettings(key, value);
-    return value;
-}
 
 class QuantOptionsFormTest : public ::testing::Test
 {
@@ -414,28 +400,12 @@ TEST_F(QuantOptionsFormTest, FitsASmallScreen)
 
 // ---- through the main window
 
-class ScriptedMainForm : public TVantraMainForm
-{
-public:
-    QString openAnswer;
-
-protected:
-    QString askOpenFileName(const QString &) override { return openAnswer; }
-    void firstActivation() override {}
-};
-
 class QuantOptionsFormInWindow : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        AppSettings = std::make_unique<TMySettings>(S("VantraSettings"));
-        const QString folder = MakeTempFolder(S("quantoptionsform"));
-        m_project = folder + S("/plant.vtlx");
-        ASSERT_TRUE(QFile::copy(S(VANTRIX_EXAMPLES "/plant.vtlx"), m_project));
-        window = std::make_unique<ScriptedMainForm>();
-        window->openAnswer = m_project;
-        window->OpenProject1Click(nullptr);
+        m_project = OpenExampleCopy(window, S("quantoptionsform"));
         ASSERT_TRUE(window->diagramView()->diagram());
     }
     /// Runs "&Units and Quantification" with the user's work done by work, then Accept.
@@ -457,7 +427,7 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
     }
 
-    std::unique_ptr<ScriptedMainForm> window;
+    std::unique_ptr<OpeningMainForm> window;
     QString m_project;
 };
 

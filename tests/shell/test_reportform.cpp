@@ -44,7 +44,7 @@ protected:
         EXPECT_EQ(RowTexts(grid, 0).join(QString()), QString());
     }
 
-    AnalysisMainForm window;
+    OpeningMainForm window;
 };
 
 TEST_F(ReportFormTest, TheMenuOpensTheWindowWithTheKindsAndTheFirstKindsHeadings)

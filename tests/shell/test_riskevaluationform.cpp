@@ -27,7 +27,7 @@ protected:
         return window.riskEvaluationForm();
     }
 
-    AnalysisMainForm window;
+    OpeningMainForm window;
 };
 
 TEST_F(RiskEvaluationFormTest, TheMenuOpensEitherEvaluationAboveTheMainWindowWithoutWaiting)

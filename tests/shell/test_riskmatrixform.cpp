@@ -25,23 +25,7 @@
 
 namespace {
 
-class ScriptedRiskMatrixForm : public ScriptedAnalysisForm<TRiskMatrixForm>
-{
-public:
-    using ScriptedAnalysisForm::ScriptedAnalysisForm;
-    std::optional<QColor> colorAnswer; // none: the colour dialog is cancelled
-    QList<QColor> colorAsked;
-
-protected:
-    bool askColor(QColor &color) override
-    {
-        colorAsked << color;
-        if (!colorAnswer)
-            return false;
-        color = *colorAnswer;
-        return true;
-    }
-};
+using ScriptedRiskMatrixForm = ColorAnsweredForm<ScriptedAnalysisForm<TRiskMatrixForm>>;
 
 // The example's matrix: codes by severity (Minor, Moderate, Major, Catastrophic) and frequency class
 // (Frequent, Probable, Improbable, Very Improbable): 1 green, 2 yellow, 3 red.
@@ -92,7 +76,7 @@ protected:
 
 TEST_F(RiskMatrixFormTest, ShowRiskMatrixFromTheMenuShowsTheNamesInTheirCellsInTheMatrixColours)
 {
-    AnalysisMainForm window;
+    OpeningMainForm window;
     OpenInWindow(window, CurrentFileName);
     bool shown = false;
     QTimer::singleShot(0, &window, [&] {
@@ -140,7 +124,7 @@ TEST_F(RiskMatrixFormTest, WithoutSeverityOrFrequencyClassesSaysWhyAndOpensNothi
         {"no frequency classes", [] { FrequencyClassList.clear(); },
          "No Frequency classes defined, fill list in Risk Matrix tab"},
     };
-    AnalysisMainForm window;
+    OpeningMainForm window;
     const QString project = CurrentFileName;
     for (const auto &test : cases) {
         SCOPED_TRACE(test.what);
