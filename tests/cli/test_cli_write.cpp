@@ -110,6 +110,7 @@ TEST(CliWrite, RefusesAnOutputThatIsTheInputOrNoFile)
     ASSERT_TRUE(QFile::copy(kPage, project));
     const QByteArray path = QFile::encodeName(folder);
     ASSERT_EQ(::link((path + "/project.vtlx").constData(), (path + "/hard.png").constData()), 0);
+    ASSERT_EQ(::link((path + "/project.vtlx").constData(), (path + "/hard.csv").constData()), 0);
     ASSERT_TRUE(QFile::link(QStringLiteral("project.vtlx"), folder + QStringLiteral("/link.svg")));
     ASSERT_EQ(::mkfifo((path + "/fifo.png").constData(), 0644), 0);
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/folder.png")));
@@ -118,7 +119,7 @@ TEST(CliWrite, RefusesAnOutputThatIsTheInputOrNoFile)
 
     QStringList outputs = {folder + QStringLiteral("/./project.vtlx"), folder + QStringLiteral("/hard.png"),
                            folder + QStringLiteral("/link.svg"), folder + QStringLiteral("/fifo.png"),
-                           folder + QStringLiteral("/folder.png")};
+                           folder + QStringLiteral("/folder.png"), folder + QStringLiteral("/hard.csv")};
     if (device)
         outputs << folder + QStringLiteral("/device.png");
     const QStringList before = entriesWithKinds(folder);
@@ -127,9 +128,15 @@ TEST(CliWrite, RefusesAnOutputThatIsTheInputOrNoFile)
         for (const QStringList &arguments :
              {QStringList{QStringLiteral("page"), project, QStringLiteral("-d"), QStringLiteral("Reactor"),
                           QStringLiteral("-e"), QStringLiteral("Either"), QStringLiteral("-o"), out},
-              QStringList{QStringLiteral("render"), project, QStringLiteral("-o"), out}}) {
-            if (arguments.first() == QLatin1String("render") && out.endsWith(QLatin1String(".vtlx")))
-                continue; // refused for its ending already
+              QStringList{QStringLiteral("render"), project, QStringLiteral("-o"), out},
+              QStringList{QStringLiteral("report"), project, QStringLiteral("-k"), QStringLiteral("barriers"),
+                          QStringLiteral("-o"), out}}) {
+            // Endings a command refuses as such are not what is tried here.
+            const bool table = out.endsWith(QLatin1String(".csv"));
+            if (arguments.first() == QLatin1String("render") && (out.endsWith(QLatin1String(".vtlx")) || table))
+                continue;
+            if (arguments.first() == QLatin1String("report") && !table)
+                continue;
             SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
             const CliRun run = RunCli(arguments);
             EXPECT_EQ(run.exitCode, 1);
