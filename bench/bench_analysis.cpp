@@ -4,7 +4,7 @@
 // Targets (reported, not asserted): each listing, the table the window's model shows, under
 // 0.3 s; each workbook written under 1 s. The counters give the rows listed and the size of the
 // written file; "List_measures" shows that the measures' "Applies to" columns stay linear.
-#include "projectgenerator.h"
+#include "benchproject.h"
 
 #include "analysis/listreport.h"
 #include "analysis/riskevaluation.h"
@@ -137,21 +137,14 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QTemporaryDir folder;
-    if (!folder.isValid()) {
-        std::fprintf(stderr, "cannot create a temporary folder\n");
+    const QString projectFile = WriteBenchProject(folder);
+    if (projectFile.isEmpty())
         return 1;
-    }
     // The local options of the user stay out of it.
     qputenv("APPDATA", QFile::encodeName(folder.filePath(QStringLiteral("appdata"))));
     QGuiApplication application(argc, argv);
     Setup &s = setup();
     s.folder = folder.path();
-    const QString projectFile = folder.filePath(QStringLiteral("generated.vtlx"));
-    std::string error;
-    if (!WriteGeneratedProject(ProjectGeneratorOptions(), QFile::encodeName(projectFile).toStdString(), &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
     SetDefaultOptions();
     SetMessageHandler([](const MessageRequest &request) {
         ++setup().messages;

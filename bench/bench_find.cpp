@@ -5,10 +5,10 @@
 // Target (reported, not asserted): every keystroke under 50 ms. The Find panel's list reads its
 // rows from the hits on demand, so the search is the whole of a keystroke's cost but for drawing
 // the rows that show.
+#include "benchproject.h"
 #include "graphics/finder.h"
 #include "appearance/graphicsoptions.h"
 #include "model/projectfile.h"
-#include "projectgenerator.h"
 #include "support/messages.h"
 
 #include <QFile>
@@ -64,16 +64,9 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
     QTemporaryDir folder;
-    if (!folder.isValid()) {
-        std::fprintf(stderr, "cannot create a temporary folder\n");
+    const QString project = WriteBenchProject(folder);
+    if (project.isEmpty())
         return 1;
-    }
-    const QString project = folder.filePath(QStringLiteral("generated.vtlx"));
-    std::string error;
-    if (!WriteGeneratedProject(ProjectGeneratorOptions(), QFile::encodeName(project).toStdString(), &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
     SetDefaultOptions();
     SetMessageHandler([](const MessageRequest &request) { return request.defaultButton; });
     try {

@@ -3,7 +3,7 @@
 // Targets (reported, not asserted): load within 4x of the bare parse, save within 3x of the bare
 // save, peak resident memory after loading under 6x the file size. The ratios are the counters
 // "load/parse", "save/bare" (wall clock; "_cpu": processor time) and "peak/file".
-#include "projectgenerator.h"
+#include "benchproject.h"
 
 #include "appearance/graphicsoptions.h"
 #include "model/projectfile.h"
@@ -246,19 +246,12 @@ int main(int argc, char **argv)
         return 2;
 
     QTemporaryDir folder;
-    if (!folder.isValid()) {
-        std::fprintf(stderr, "cannot create a temporary folder\n");
-        return 1;
-    }
     Setup &s = setup();
     s.folder = folder.path();
-    s.project = folder.filePath(QStringLiteral("generated.vtlx"));
-    s.projectPath = QFile::encodeName(s.project);
-    std::string error;
-    if (!WriteGeneratedProject(ProjectGeneratorOptions(), s.projectPath.toStdString(), &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    s.project = WriteBenchProject(folder);
+    if (s.project.isEmpty())
         return 1;
-    }
+    s.projectPath = QFile::encodeName(s.project);
     s.fileBytes = double(QFileInfo(s.project).size());
     s.baselineRssBytes = peakRssBytes();
 
