@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QFile>
 #include <QList>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -106,4 +107,19 @@ inline QString SavedLocal(const QString &key)
 inline QString LocalOptionsFile()
 {
     return AppDataFolder() + QStringLiteral("/VantraOptions.txt");
+}
+
+/// Every tab of the dialog fits a 1366 x 768 screen with room for a panel and a title bar.
+/// Screenshots for a look at it: VANTRIX_SCREENSHOTS names a folder, shotName the files.
+inline void ExpectEveryTabFitsASmallScreen(QWidget &dialog, QTabWidget &pages, const QString &shotName)
+{
+    for (int i = 0; i < pages.count(); ++i) {
+        pages.setCurrentIndex(i);
+        const QSize size = dialog.frameGeometry().size().expandedTo(dialog.sizeHint());
+        EXPECT_LE(size.width(), 1366) << i;
+        EXPECT_LE(size.height(), 768 - 60) << i;
+        const QString folder = qEnvironmentVariable("VANTRIX_SCREENSHOTS");
+        if (!folder.isEmpty())
+            dialog.grab().save(QStringLiteral("%1/%2_%3.png").arg(folder, shotName).arg(i));
+    }
 }

@@ -386,16 +386,7 @@ TEST_F(QuantOptionsFormTest, HelpShowsTheDialogsAndTheManagementTopics)
 TEST_F(QuantOptionsFormTest, FitsASmallScreen)
 {
     open();
-    for (int i = 0; i < form->pages()->count(); ++i) {
-        form->pages()->setCurrentIndex(i);
-        const QSize size = form->frameGeometry().size().expandedTo(form->sizeHint());
-        EXPECT_LE(size.width(), 1366) << i;
-        EXPECT_LE(size.height(), 768 - 60) << i; // room for a panel and a title bar
-        // Screenshots for a look at the dialog: VANTRIX_SCREENSHOTS names a folder.
-        const QString folder = qEnvironmentVariable("VANTRIX_SCREENSHOTS");
-        if (!folder.isEmpty())
-            form->grab().save(QStringLiteral("%1/quantoptionsform_%2.png").arg(folder).arg(i));
-    }
+    ExpectEveryTabFitsASmallScreen(*form, *form->pages(), S("quantoptionsform"));
 }
 
 // ---- through the main window
