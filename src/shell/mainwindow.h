@@ -24,10 +24,10 @@ class TFindPanel;
 class TGraphElement;
 class TGenericSettings;
 class TOptionsForm;
+class TQuantOptionsForm;
 class TReportForm;
 class TRiskEvaluationForm;
 class TRiskMatrixForm;
-class TQuantOptionsForm;
 class TSplash;
 struct FindHit;
 
@@ -97,13 +97,13 @@ public:
     /// The dialogs of "&Colors and Sizes" and "Customize", made at first use and kept for the run.
     TOptionsForm *optionsForm();
     TCustomTermsForm *customTermsForm();
+    /// The "&Units and Quantification" dialog, made at first use and kept for the run with its
+    /// change set.
+    TQuantOptionsForm *quantOptionsForm();
     /// The analysis windows, made at first use and kept for the run.
     TRiskMatrixForm *riskMatrixForm();
     TRiskEvaluationForm *riskEvaluationForm();
     TReportForm *reportForm();
-    /// The "&Units and Quantification" dialog, made at first use and kept for the run with its
-    /// change set.
-    TQuantOptionsForm *quantOptionsForm();
 
 protected:
     /// Dialog seams; tests answer them without showing a dialog. Empty means cancelled.
@@ -177,10 +177,10 @@ private:
     TFileFollower *m_follower = nullptr;
     TOptionsForm *m_optionsForm = nullptr;
     TCustomTermsForm *m_customTermsForm = nullptr;
-    TRiskMatrixForm *m_riskMatrixForm = nullptr;
-    TRiskEvaluationForm *m_riskEvaluationForm = nullptr;
-    TReportForm *m_reportForm = nullptr;
     // The keys changed in the quantification dialog, kept until the window closes.
     std::unique_ptr<TGenericSettings> m_quantChanges;
     TQuantOptionsForm *m_quantOptionsForm = nullptr;
+    TRiskMatrixForm *m_riskMatrixForm = nullptr;
+    TRiskEvaluationForm *m_riskEvaluationForm = nullptr;
+    TReportForm *m_reportForm = nullptr;
 };
