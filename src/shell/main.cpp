@@ -1,3 +1,4 @@
+#include "graphics/canvas.h"
 #include "options/options.h"
 #include "settings/settingsstore.h"
 #include "shell/application.h"
@@ -12,6 +13,9 @@ int main(int argc, char **argv)
     // The information page's web view needs shared contexts before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     VantrixApplication app(argc, argv);
+    // Before any window shows a diagram font (the font dialog, the options' samples), not only
+    // before the first drawing.
+    RegisterFontSubstitutes();
     SetDefaultOptionSet();
     AppSettings = std::make_unique<TMySettings>(QStringLiteral("VantraSettings"));
     try {
