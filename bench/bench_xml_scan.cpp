@@ -1,0 +1,36 @@
+// Loading an element with very many attributes: the check for an attribute given twice must take
+// time in proportion to the tag's length. Target (reported, not asserted): the time per attribute
+// ("ns/attribute") stays about the same from 50,000 to 1,000,000 attributes.
+#include "support/xmltools.h"
+
+#include <QByteArray>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QByteArray wideElement(int attributes)
+{
+    QByteArray text = "<a";
+    text.reserve(qsizetype(attributes) * 14);
+    for (int k = 0; k < attributes; ++k)
+        text += " x" + QByteArray::number(k) + "=\"1\"";
+    return text + "/>";
+}
+
+void BM_LoadManyAttributes(benchmark::State &state)
+{
+    const int attributes = int(state.range(0));
+    const QByteArray text = wideElement(attributes);
+    for (auto _ : state) {
+        TXMLDocument document;
+        document.LoadFromText(text);
+        benchmark::DoNotOptimize(document.DocumentElement());
+    }
+    state.counters["ns/attribute"] =
+        benchmark::Counter(double(attributes) * 1E-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+} // namespace
+
+BENCHMARK(BM_LoadManyAttributes)->Arg(50000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
