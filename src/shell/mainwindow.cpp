@@ -24,6 +24,7 @@
 #include "shell/helpviewer.h"
 #include "shell/makerweb.h"
 #include "shell/optionsform.h"
+#include "shell/printfile.h"
 #include "shell/projectfiles.h"
 #include "shell/quantoptionsform.h"
 #include "shell/reportform.h"
@@ -1100,6 +1101,9 @@ void TVantraMainForm::printGraphTo(QPrinter &printer)
     QImage picture;
     if (!exportPicture(false, false, picture))
         return;
+    TPrintFileDraft draft(printer);
+    if (!draft.ready())
+        return;
     const QString diagramName = diagram->Name();
     printer.setDocName(diagramName);
     QPainter painter;
@@ -1121,6 +1125,7 @@ void TVantraMainForm::printGraphTo(QPrinter &printer)
         painter.drawImage(target, picture);
     }
     painter.end();
+    draft.place();
 }
 
 // Events.

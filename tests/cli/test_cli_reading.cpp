@@ -2,6 +2,7 @@
 // runs out: each is a message naming the file and the tool goes on or stops with exit code 1;
 // it never waits for ever, never reads without limit and never aborts.
 #include "clirun.h"
+#include "specialfiles.h"
 #include "support/environment.h"
 #include "testsupport.h"
 
@@ -12,8 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -22,23 +21,10 @@ QString minimalProject()
     return TestDataPath(QStringLiteral("hostile/valid_minimal.vtlx"));
 }
 
-bool makeFifo(const QString &file)
-{
-    return ::mkfifo(QFile::encodeName(file).constData(), 0600) == 0;
-}
-
-bool makeZeroLink(const QString &file)
-{
-    return ::symlink("/dev/zero", QFile::encodeName(file).constData()) == 0;
-}
-
-/// A sparse file: no room taken on the disk.
+/// A sparse file of that size.
 std::function<bool(const QString &)> makeSized(qint64 size)
 {
-    return [size](const QString &file) {
-        QFile sparse(file);
-        return sparse.open(QIODevice::WriteOnly) && sparse.resize(size);
-    };
+    return [size](const QString &file) { return MakeSparseFile(file, size); };
 }
 
 } // namespace
@@ -52,8 +38,8 @@ TEST(CliReading, FilesThatAreNoSaneFilesAreNamedAndNeverWaitedOn)
         const char *reason;
     };
     const Kind kinds[] = {
-        {"FIFO", makeFifo, "FIFO"},
-        {"link to /dev/zero", makeZeroLink, "device"},
+        {"FIFO", [](const QString &file) { return MakeFifo(file); }, "FIFO"},
+        {"link to /dev/zero", [](const QString &file) { return MakeLinkToDevice(file); }, "device"},
         {"5 GB", makeSized(qint64(5) << 30), "more than"},
     };
     enum Role { Project, Settings, Terminology };
@@ -98,7 +84,7 @@ TEST(CliReading, RunningOutOfMemoryIsAMessageNotAnAbort)
 
     // A project file larger than the memory left: a message naming it, exit code 1.
     const QString big = MakeTempFolder(QStringLiteral("cli_memory_project")) + QStringLiteral("/big.vtlx");
-    ASSERT_TRUE(makeSized(qint64(3) << 29)(big)); // 1.5 GB
+    ASSERT_TRUE(MakeSparseFile(big, qint64(3) << 29)); // 1.5 GB
     CliRun run = RunCli({QStringLiteral("dump"), big}, limited);
     ASSERT_FALSE(run.crashed) << run.err.toStdString();
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
@@ -107,7 +93,7 @@ TEST(CliReading, RunningOutOfMemoryIsAMessageNotAnAbort)
 
     // Settings that are endless: read within the limit, never until the memory is gone.
     ASSERT_TRUE(QDir().mkpath(appData + QStringLiteral("/vantrix")));
-    ASSERT_TRUE(makeZeroLink(appData + QStringLiteral("/vantrix/VantraOptions.txt")));
+    ASSERT_TRUE(MakeLinkToDevice(appData + QStringLiteral("/vantrix/VantraOptions.txt")));
     run = RunCli({QStringLiteral("dump"), minimalProject()}, limited);
     ASSERT_FALSE(run.crashed) << run.err.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();

@@ -8,6 +8,7 @@
 #include "support/strlib.h"
 #include "support/xmltools.h"
 
+#include "specialfiles.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -17,8 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 // Readable failure output.
 namespace {
@@ -273,23 +272,16 @@ TEST_F(Terms, UnreadableTerminologyFilesNameTheFileAndKeepTheSet)
 TEST_F(Terms, SettingsAndTerminologyFilesThatAreNoSaneFilesAreRefusedAtOnce)
 {
     // Each replaces the settings file and the terminology file in turn; none may be waited on or read.
-    const auto fifo = [](const QByteArray &path) { return ::mkfifo(path.constData(), 0600) == 0; };
-    const auto zero = [](const QByteArray &path) { return ::symlink("/dev/zero", path.constData()) == 0; };
-    const auto sized = [](qint64 size) {
-        return [size](const QByteArray &path) {
-            QFile file(QFile::decodeName(path)); // sparse: no room taken on the disk
-            return file.open(QIODevice::WriteOnly) && file.resize(size);
-        };
-    };
+    const auto sized = [](qint64 size) { return [size](const QString &file) { return MakeSparseFile(file, size); }; };
     struct Row
     {
         const char *what;
-        std::function<bool(const QByteArray &)> make;
+        std::function<bool(const QString &)> make;
         const char *reason;
     };
     const Row rows[] = {
-        {"FIFO", fifo, "FIFO"},
-        {"link to /dev/zero", zero, "device"},
+        {"FIFO", [](const QString &file) { return MakeFifo(file); }, "FIFO"},
+        {"link to /dev/zero", [](const QString &file) { return MakeLinkToDevice(file); }, "device"},
         {"5 GB", sized(qint64(5) << 30), "more than the 16 MB"},
         {"16 MB and one byte", sized(SettingsFileSizeLimit + 1), "more than the 16 MB"},
     };
@@ -301,7 +293,7 @@ TEST_F(Terms, SettingsAndTerminologyFilesThatAreNoSaneFilesAreRefusedAtOnce)
         terms.Store(QStringLiteral("Kept"));
         for (const QString &file : {store.FileName(), TerminologyFileName()}) {
             QFile::remove(file);
-            ASSERT_TRUE(row.make(QFile::encodeName(file))) << file.toStdString();
+            ASSERT_TRUE(row.make(file)) << file.toStdString();
         }
         const auto refusal = [&](const std::function<void()> &load, const QString &file) {
             try {

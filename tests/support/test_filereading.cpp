@@ -3,6 +3,7 @@
 #include "support/environment.h"
 #include "support/errors.h"
 #include "support/xmltools.h"
+#include "specialfiles.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -10,30 +11,16 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-/// A file of that size that takes no room on the disk.
-void makeSparse(const QString &fileName, qint64 size)
-{
-    QFile file(fileName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(file.resize(size)) << file.errorString().toStdString();
-}
-
-} // namespace
 
 TEST(FileReading, OnlyRegularFilesWithinTheLimitAreRead)
 {
     const QString folder = MakeTempFolder(QStringLiteral("read_kinds"));
     const auto at = [&](const char *name) { return folder + QLatin1Char('/') + QLatin1String(name); };
-    ASSERT_EQ(::mkfifo(QFile::encodeName(at("fifo")).constData(), 0600), 0) << std::strerror(errno);
-    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(at("zero-link")).constData()), 0);
-    makeSparse(at("five-gigabytes"), qint64(5) << 30);
-    makeSparse(at("just-over"), SettingsFileSizeLimit + 1);
-    makeSparse(at("just-within"), SettingsFileSizeLimit);
+    ASSERT_TRUE(MakeFifo(at("fifo"))) << std::strerror(errno);
+    ASSERT_TRUE(MakeLinkToDevice(at("zero-link")));
+    ASSERT_TRUE(MakeSparseFile(at("five-gigabytes"), qint64(5) << 30));
+    ASSERT_TRUE(MakeSparseFile(at("just-over"), SettingsFileSizeLimit + 1));
+    ASSERT_TRUE(MakeSparseFile(at("just-within"), SettingsFileSizeLimit));
     ASSERT_TRUE(WriteFileAtomically(at("small"), "<a/>"));
     ASSERT_TRUE(WriteFileAtomically(at("empty"), QByteArray()));
 
