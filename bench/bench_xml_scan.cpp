@@ -1,9 +1,10 @@
 // Loading an element with very many attributes: the check for an attribute given twice must take
-// time in proportion to the tag's length. Target (reported, not asserted): the time per attribute
-// ("ns/attribute") stays about the same from 50,000 to 1,000,000 attributes.
+// time in proportion to the tag's length. Target (reported, not asserted): loading takes a small
+// multiple of the parser alone at every size, from 50,000 to 1,000,000 attributes.
 #include "support/xmltools.h"
 
 #include <QByteArray>
+#include <pugixml.hpp>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -26,11 +27,21 @@ void BM_LoadManyAttributes(benchmark::State &state)
         document.LoadFromText(text);
         benchmark::DoNotOptimize(document.DocumentElement());
     }
-    state.counters["ns/attribute"] =
-        benchmark::Counter(double(attributes) * 1E-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["attributes/s"] = benchmark::Counter(double(attributes), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+/// The parser alone on the same text, for the share the check adds.
+void BM_BareParseManyAttributes(benchmark::State &state)
+{
+    const QByteArray text = wideElement(int(state.range(0)));
+    for (auto _ : state) {
+        pugi::xml_document document;
+        benchmark::DoNotOptimize(document.load_buffer(text.constData(), size_t(text.size())));
+    }
 }
 
 } // namespace
 
+BENCHMARK(BM_BareParseManyAttributes)->Arg(50000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadManyAttributes)->Arg(50000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
