@@ -445,7 +445,7 @@ QString ExpandableTextBlock(const QString &title, const TAbstractElement &elemen
         return QString();
     if (published) {
         const QString br = QStringLiteral("<br/>");
-        QString result = br + title + QStringLiteral(" <button type=\"button\" class=\"more\" aria-expanded=\"false\">+</button>"
+        QString result = br + title + QStringLiteral(" <button type=\"button\" class=\"more\" aria-expanded=\"false\" aria-label=\"Show the text\">+</button>"
                                                      "<span class=\"more-text\" hidden=\"hidden\">")
             + br + ReplaceAllText(HtmlEscaped(element.Description()), QStringLiteral("\n"), br) + br;
         const int linkCount = links ? links->Count() : 0;
