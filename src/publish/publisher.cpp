@@ -69,6 +69,24 @@ QByteArray pageBytes(const QString &page)
     return text.toUtf8();
 }
 
+/// The same for UTF-8 bytes that are already XML (the drawing), without decoding them.
+QByteArray xmlSafeBytes(QByteArray bytes)
+{
+    static const QByteArray replacement = QByteArrayLiteral("\xEF\xBF\xBD");
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes.at(i));
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+            bytes.replace(i, 1, replacement);
+            i += 2;
+        } else if (c == 0xEF && i + 2 < bytes.size() && static_cast<unsigned char>(bytes.at(i + 1)) == 0xBF
+                   && (static_cast<unsigned char>(bytes.at(i + 2)) & 0xFE) == 0xBE) {
+            bytes[i + 2] = char(0xBD);
+            i += 2;
+        }
+    }
+    return bytes;
+}
+
 /// A relative address of a file in the folder: "./" and the name percent-encoded, so no name can
 /// read as a scheme ("javascript:") or carry a query or fragment.
 QString fileHref(const QString &fileName)
@@ -188,7 +206,7 @@ private:
     QString pageEnd() { return QStringLiteral("</main>\n</body>\n</html>\n"); }
     QString tableHtml(const Table &table, bool rowHeadings);
     QString cellClasses(const TableCell &cell, const RangeFormat *format);
-    QString diagramPage(int index);
+    QByteArray diagramPage(int index);
     QString informationSection(const TAbstractElement *element, int diagram, const QString &sectionId);
     QString indexPage();
     QByteArray thumbnail(TBarrierDiagram &diagram, QSize &size);
@@ -359,24 +377,25 @@ QString Publisher::informationSection(const TAbstractElement *element, int diagr
     return html + QStringLiteral("</section>\n");
 }
 
-QString Publisher::diagramPage(int index)
+QByteArray Publisher::diagramPage(int index)
 {
     TBarrierDiagram &diagram = *m_project.GetDiagram(index);
     TGraphElements graph(&diagram);
     TDiagramScale scale;
     scale.SetPixelPerAbsUnit(1);
     QSize size;
-    QString svg = QString::fromUtf8(DiagramSvg(diagram, graph, scale, &size));
-    // The generator's drawing without its document wrapper, inside our own svg element.
-    const qsizetype open = svg.indexOf(QLatin1String("<svg"));
-    const qsizetype bodyStart = open < 0 ? -1 : svg.indexOf(QLatin1Char('>'), open);
-    const qsizetype bodyEnd = svg.lastIndexOf(QLatin1String("</svg>"));
-    QString drawing = bodyStart < 0 || bodyEnd < bodyStart ? QString() : svg.mid(bodyStart + 1, bodyEnd - bodyStart - 1);
+    QByteArray svg = DiagramSvg(diagram, graph, scale, &size);
+    // The generator's drawing without its document wrapper, inside our own svg element; kept as
+    // bytes, which spares decoding and encoding a picture of a megabyte or more.
+    const qsizetype open = svg.indexOf("<svg");
+    const qsizetype bodyStart = open < 0 ? -1 : svg.indexOf('>', open);
+    const qsizetype bodyEnd = svg.lastIndexOf("</svg>");
+    QByteArray drawing = bodyStart < 0 || bodyEnd < bodyStart ? QByteArray() : svg.mid(bodyStart + 1, bodyEnd - bodyStart - 1);
     svg.clear();
     // The generator's title and description would be the tooltip of the whole picture.
-    for (const QLatin1String tag : {QLatin1String("title"), QLatin1String("desc")}) {
-        const qsizetype start = drawing.indexOf(QLatin1Char('<') + tag + QLatin1Char('>'));
-        const qsizetype end = drawing.indexOf(QStringLiteral("</") + tag + QLatin1Char('>'));
+    for (const QByteArray tag : {QByteArrayLiteral("title"), QByteArrayLiteral("desc")}) {
+        const qsizetype start = drawing.indexOf('<' + tag + '>');
+        const qsizetype end = drawing.indexOf("</" + tag + '>');
         if (start >= 0 && end > start)
             drawing.remove(start, end + tag.size() + 3 - start);
     }
@@ -408,7 +427,10 @@ QString Publisher::diagramPage(int index)
     html += QStringLiteral("<div class=\"layout\">\n<div id=\"picture\">\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
                            "role=\"group\" aria-label=\"")
         + name + QStringLiteral("\" width=\"%1\" height=\"%2\" viewBox=\"0 0 %1 %2\">\n").arg(size.width()).arg(size.height());
-    html += QStringLiteral("<g aria-hidden=\"true\">") + drawing + QStringLiteral("</g>\n<g class=\"hot\">\n");
+    html += QStringLiteral("<g aria-hidden=\"true\">");
+    QByteArray page = pageBytes(html);
+    page += xmlSafeBytes(std::move(drawing));
+    html = QStringLiteral("</g>\n<g class=\"hot\">\n");
     QString sections;
     QSet<QString> anchors;
     QSet<const TAbstractElement *> described;
@@ -442,8 +464,8 @@ QString Publisher::diagramPage(int index)
     html += QStringLiteral("</g>\n</svg>\n</div>\n<aside id=\"panel\" aria-labelledby=\"panel-title\" tabindex=\"-1\">\n"
                            "<h2 id=\"panel-title\">Information</h2>\n"
                            "<p id=\"panel-hint\">Choose an element of the diagram to read about it here.</p>\n");
-    html += sections + QStringLiteral("</aside>\n</div>\n");
-    return html + pageEnd();
+    html += sections + QStringLiteral("</aside>\n</div>\n") + pageEnd();
+    return page + pageBytes(html);
 }
 
 QByteArray Publisher::thumbnail(TBarrierDiagram &diagram, QSize &size)
@@ -580,7 +602,7 @@ bool Publisher::build(const std::function<void(const PageFile &)> &write, const 
     int done = 0;
     const auto step = [&] { return !progress || progress(++done, total); };
     for (int i = 0; i < m_project.Count(); ++i) {
-        write({m_pageFiles[size_t(i)], pageBytes(diagramPage(i))});
+        write({m_pageFiles[size_t(i)], diagramPage(i)});
         const QByteArray png = thumbnail(*m_project.GetDiagram(i), m_thumbSizes[size_t(i)]);
         if (png.isEmpty())
             m_thumbFiles[size_t(i)].clear();
