@@ -2,9 +2,14 @@
 #include "graphics/finder.h"
 #include "options/options.h"
 #include "publish/publisher.h"
+#include "settings/settingsstore.h"
+#include "shell/openedwindow.h"
 #include "testsupport.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QMenu>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -267,3 +272,72 @@ TEST_F(PublishedPagesTest, EveryPageLoadsQuietly)
     EXPECT_TRUE(page.run(QStringLiteral("window.__refused[0]")).toString().startsWith(QLatin1String("script-src")));
     EXPECT_FALSE(page.run(QStringLiteral("window.__ran === true")).toBool());
 }
+
+namespace {
+
+/// Takes the addresses the desktop would open.
+class DesktopOpener : public QObject
+{
+    Q_OBJECT
+public:
+    DesktopOpener() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~DesktopOpener() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    Q_INVOKABLE void open(const QUrl &url) { opened << url; }
+    QList<QUrl> opened;
+};
+
+class PublishingMainForm : public AnsweredMainForm
+{
+public:
+    QString publishAnswer;
+    QString proposedFolder;
+
+protected:
+    QString askPublishFolder(const QString &proposed) override
+    {
+        proposedFolder = proposed;
+        return publishAnswer;
+    }
+};
+
+} // namespace
+
+TEST(PublishFromViewer, FileMenuPublishesAndOpensTheIndex)
+{
+    AppSettings = std::make_unique<TMySettings>(QStringLiteral("VantraSettings"));
+    PublishingMainForm window;
+    window.resize(1000, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto *item = window.findChild<QAction *>(QStringLiteral("PublishWeb1"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), S("Publish as Web Pages..."));
+    EXPECT_FALSE(item->isEnabled()); // no project yet
+    // In the File menu, after the whole project as one PDF.
+    QMenu *file = nullptr;
+    for (QObject *owner : item->associatedObjects())
+        if (auto *menu = qobject_cast<QMenu *>(owner))
+            file = menu;
+    ASSERT_NE(file, nullptr);
+    const QList<QAction *> items = file->actions();
+    const qsizetype at = items.indexOf(item);
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(items.at(at - 1)->objectName(), S("ExportAllPdf1"));
+    window.openAnswer = QStringLiteral(VANTRIX_EXAMPLES "/plant.vtlx");
+    window.OpenProject1Click(nullptr);
+    ASSERT_TRUE(item->isEnabled());
+
+    DesktopOpener desktop;
+    // Cancelled folder dialog: nothing happens.
+    item->trigger();
+    EXPECT_TRUE(window.proposedFolder.endsWith(S("/plant web pages"))) << window.proposedFolder.toStdString();
+    EXPECT_TRUE(desktop.opened.isEmpty());
+
+    const QString folder = MakeTempFolder(QStringLiteral("viewer-publish")) + QStringLiteral("/site");
+    window.publishAnswer = folder;
+    item->trigger();
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/index.html")).isFile());
+    EXPECT_EQ(desktop.opened, QList<QUrl>({QUrl::fromLocalFile(folder + QStringLiteral("/index.html"))}));
+}
+
+#include "test_publishedpages.moc"
