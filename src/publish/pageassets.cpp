@@ -91,22 +91,25 @@ QByteArray PublishedScript()
     }
     var shown = 0, found = 0, limit = 200;
     for (var i = 0; i < index.entries.length; ++i) {
+      // [name, kind, diagram, anchor, folded name (empty: the name in lower case), folded description]
       var entry = index.entries[i];
-      if (entry.f.indexOf(wanted) < 0 && !(withDescriptions && entry.d && entry.d.indexOf(wanted) >= 0))
+      var folded = entry[4] || entry[0].toLowerCase();
+      if (folded.indexOf(wanted) < 0 && !(withDescriptions && entry[5] && entry[5].indexOf(wanted) >= 0))
         continue;
       ++found;
       if (shown >= limit)
         continue;
       ++shown;
+      var page = entry[2] >= 0 ? index.pages[entry[2]] : '';
       var item = document.createElement('li');
-      var name = document.createElement(entry.u ? 'a' : 'span');
-      name.textContent = entry.n || '\u2014';
-      if (entry.u && entry.u.indexOf('./') === 0)
-        name.setAttribute('href', entry.u);
+      var name = document.createElement(page ? 'a' : 'span');
+      name.textContent = entry[0] || '\u2014';
+      if (page.indexOf('./') === 0)
+        name.setAttribute('href', page + (entry[3] ? '#' + entry[3] : ''));
       item.appendChild(name);
       var where = document.createElement('span');
       where.className = 'where';
-      where.textContent = ' ' + entry.k + (entry.g ? ' \u2013 ' + entry.g : '');
+      where.textContent = ' ' + index.kinds[entry[1]] + (entry[2] >= 0 ? ' \u2013 ' + index.diagrams[entry[2]] : '');
       item.appendChild(where);
       list.appendChild(item);
     }

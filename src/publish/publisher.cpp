@@ -1,6 +1,7 @@
 #include "publish/publisher.h"
 
 #include "publish/pageassets.h"
+#include "publish/rownaming.h"
 
 #include "analysis/listreport.h"
 #include "analysis/riskevaluation.h"
@@ -122,29 +123,6 @@ FindKind kindOf(const TGraphElement &element, const TBarrierDiagram &diagram)
                                                               : FindKind::IntermediateCondition;
 }
 
-/// Which column of a table names placed elements, in which diagram, of which kinds.
-struct RowNaming
-{
-    int nameColumn = -1;
-    int diagramColumn = -1;
-    std::vector<FindKind> kinds;
-};
-
-RowNaming reportRowNaming(ReportKind kind)
-{
-    switch (kind) {
-    case ReportKind::Barriers: return {0, 1, {FindKind::Barrier}};
-    case ReportKind::Gates: return {0, 1, {FindKind::Gate}};
-    case ReportKind::EventTreeBranches: return {0, 1, {FindKind::EventBranch}};
-    case ReportKind::Diagrams: return {0, -1, {FindKind::Diagram}};
-    case ReportKind::Conditions:
-        return {0, -1, {FindKind::InitialCondition, FindKind::IntermediateCondition, FindKind::CriticalEvent,
-                        FindKind::Consequence}};
-    case ReportKind::Measures: return {0, -1, {FindKind::Measure}};
-    default: return {};
-    }
-}
-
 struct PageFile
 {
     QString name;
@@ -169,7 +147,7 @@ private:
         QString file;
         QString title;
         AnalysisTable table;
-        RowNaming naming;
+        TableRowNaming naming;
     };
 
     int elementId(const TAbstractElement *element)
@@ -526,25 +504,43 @@ QString Publisher::indexPage()
 
 QByteArray Publisher::searchIndex()
 {
+    // Compact, for a project of tens of thousands of places: an entry is [name, kind, diagram,
+    // anchor, folded name, folded description], kinds and diagrams by their place in their lists,
+    // the folded name left empty where it is the ASCII name in lower case.
+    QStringList kinds;
     QJsonArray entries;
     for (const FindHit &hit : m_places) {
-        QJsonObject entry;
         const QString name = hit.element->Name();
-        entry.insert(QStringLiteral("n"), name);
-        entry.insert(QStringLiteral("f"), NormalizedForFind(name));
-        entry.insert(QStringLiteral("k"), FindKindText(hit));
-        if (hit.diagram >= 0) {
-            entry.insert(QStringLiteral("g"), m_project.GetDiagram(hit.diagram)->Name());
-            entry.insert(QStringLiteral("u"), hrefOf(hit));
+        const QString kind = FindKindText(hit);
+        qsizetype kindIndex = kinds.indexOf(kind);
+        if (kindIndex < 0) {
+            kindIndex = kinds.size();
+            kinds << kind;
         }
+        const QString folded = NormalizedForFind(name);
+        const bool plain = folded == name.toLower() && std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
+        QJsonArray entry{name, int(kindIndex), hit.diagram};
+        const QString href = hrefOf(hit);
+        const qsizetype hash = href.indexOf(QLatin1Char('#'));
+        entry.append(hash < 0 ? QString() : href.mid(hash + 1));
+        entry.append(plain ? QString() : folded);
         if (m_options.descriptions) {
             const QString description = NormalizedForFind(hit.element->Description());
             if (!description.isEmpty())
-                entry.insert(QStringLiteral("d"), description);
+                entry.append(description);
         }
         entries.append(entry);
     }
+    QJsonArray diagrams;
+    QJsonArray pages;
+    for (int i = 0; i < m_project.Count(); ++i) {
+        diagrams.append(m_project.GetDiagram(i)->Name());
+        pages.append(fileHref(m_pageFiles[size_t(i)]));
+    }
     QJsonObject index;
+    index.insert(QStringLiteral("kinds"), QJsonArray::fromStringList(kinds));
+    index.insert(QStringLiteral("diagrams"), diagrams);
+    index.insert(QStringLiteral("pages"), pages);
     index.insert(QStringLiteral("entries"), entries);
     QByteArray json = QJsonDocument(index).toJson(QJsonDocument::Compact);
     // Nothing inside the value can end the script or open markup.
@@ -579,18 +575,18 @@ bool Publisher::build(const std::function<void(const PageFile &)> &write, const 
     UniqueFileNames pages(folder, QStringLiteral(".html"));
     for (const QLatin1String fixed : {kIndexFile, kScriptFile, kStyleFile, kSearchFile})
         pages.reserve(fixed);
-    const auto addTable = [&](const QString &file, const QString &title, AnalysisTable table, RowNaming naming) {
+    const auto addTable = [&](const QString &file, const QString &title, AnalysisTable table, TableRowNaming naming) {
         pages.reserve(file);
         m_tables.push_back({file, title, std::move(table), std::move(naming)});
     };
     addTable(QStringLiteral("risk-evaluation-consequences.html"), RiskEvaluationCaption(coConsequence),
-             BuildRiskEvaluationTable(m_project, coConsequence), {1, 0, {FindKind::Consequence}});
+             BuildRiskEvaluationTable(m_project, coConsequence), RiskEvaluationRowNaming(coConsequence));
     addTable(QStringLiteral("risk-evaluation-critical-events.html"), RiskEvaluationCaption(coCritical),
-             BuildRiskEvaluationTable(m_project, coCritical), {1, 0, {FindKind::CriticalEvent}});
+             BuildRiskEvaluationTable(m_project, coCritical), RiskEvaluationRowNaming(coCritical));
     for (const ReportKind kind : AllReportKinds)
         addTable(QStringLiteral("report-") + ReportKindCommandName(kind) + QStringLiteral(".html"),
                  QStringLiteral("List report: ") + ReportKindCaption(kind), BuildReportTable(m_project, kind),
-                 reportRowNaming(kind));
+                 ReportRowNaming(kind));
     UniqueFileNames thumbs(folder, QStringLiteral(".png"));
     for (int i = 0; i < m_project.Count(); ++i) {
         m_pageFiles.push_back(pages.next(m_project.GetDiagram(i)->Name()));

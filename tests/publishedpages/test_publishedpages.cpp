@@ -164,6 +164,9 @@ TEST_F(PublishedPagesTest, ClickingAnElementShowsItsPageAndALinkLeadsToTheOtherD
     ASSERT_TRUE(page.open(pageUrl(QStringLiteral("javascript:alert(9).html"))));
     EXPECT_EQ(page.title(), S("javascript:alert(9) \u2013 Plant <script>alert('project')</script>"));
     EXPECT_EQ(page.run(kVisibleSection).toString(), QString());
+    // Every element is a link the keyboard reaches, in the page's order.
+    EXPECT_TRUE(page.run(QStringLiteral("Array.from(document.querySelectorAll('.hot a')).every(function (a) {"
+                                        " return a.tabIndex === 0 && a.hasAttribute('href'); })")).toBool());
 
     // The hostile name is a label, and its page shows it as text.
     const QString name = S("<script>alert(1)</script>");
