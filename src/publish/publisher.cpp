@@ -650,8 +650,8 @@ QString refusalReason(const QString &target, const QString &projectFile)
     if (!S_ISDIR(status.st_mode))
         return QStringLiteral("it exists and is not a folder");
     if (!QFileInfo(QDir(target).filePath(PublicationMarkerName)).isFile())
-        return QStringLiteral("the folder exists and holds no earlier publication (no %1 file); choose a new or empty "
-                              "folder name")
+        return QStringLiteral("the folder exists and holds no earlier publication (no %1 file); choose a name that "
+                              "does not exist yet")
             .arg(PublicationMarkerName);
     const QString folder = QFileInfo(target).canonicalFilePath() + QLatin1Char('/');
     if (!projectFile.isEmpty() && QFileInfo(projectFile).canonicalFilePath().startsWith(folder))
