@@ -4,12 +4,15 @@
 #include "publish/publisher.h"
 #include "settings/settingsstore.h"
 #include "shell/openedwindow.h"
+#include "shell/publishaction.h"
 #include "testsupport.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QMenu>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -341,6 +344,25 @@ TEST(PublishFromViewer, FileMenuPublishesAndOpensTheIndex)
     item->trigger();
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/index.html")).isFile());
     EXPECT_EQ(desktop.opened, QList<QUrl>({QUrl::fromLocalFile(folder + QStringLiteral("/index.html"))}));
+}
+
+
+TEST(PublishFromViewer, CancelInTheProgressWindowLeavesNothing)
+{
+    const QString file = TestDataPath(QStringLiteral("publish/hostile_markup.vtlx"));
+    TOpenedProject opened = OpenProjectWithOptions(file);
+    ASSERT_TRUE(opened.Loaded);
+    QWidget parent;
+    const QString folder = MakeTempFolder(QStringLiteral("viewer-publish-cancel"));
+    DesktopOpener desktop;
+    // Cancel as soon as the window lets events through, after the first step.
+    QTimer::singleShot(0, &parent, [&parent] {
+        if (auto *progress = parent.findChild<QProgressDialog *>())
+            progress->cancel();
+    });
+    EXPECT_EQ(PublishWebPages(&parent, *opened.Project, file, folder + QStringLiteral("/site")), PublishResult::Cancelled);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_TRUE(desktop.opened.isEmpty());
 }
 
 #include "test_publishedpages.moc"
