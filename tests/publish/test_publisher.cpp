@@ -1,5 +1,6 @@
 #include "publish/publisher.h"
 
+#include "appearance/graphicsoptions.h"
 #include "options/options.h"
 #include "support/environment.h"
 #include "support/errors.h"
@@ -363,4 +364,26 @@ TEST(Publisher, FullDiskLeavesTheEarlierPublication)
     const QString target = full.folder() + QStringLiteral("/site");
     EXPECT_THROW(PublishProject(*opened.Project, target, options), EFileError);
     EXPECT_EQ(QDir(full.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+TEST(Publisher, MeasuresShownInThePicturesAreLinksOfTheirOwn)
+{
+    ShowMeasuresInGraph = true;
+    const Published published = publish("publish/hostile_markup.vtlx", QStringLiteral("publish-measures"));
+    ParsedPage page;
+    parsePage(QDir(published.folder).filePath(QStringLiteral("javascript:alert(9).html")), page);
+    ASSERT_TRUE(page.ok);
+    const pugi::xml_node measure = page.document.child("html").child("body").find_node([](const pugi::xml_node &n) {
+        return QByteArray(n.name()) == "a" && QByteArray(n.attribute("aria-label").value()) == "Measure: Drill <b>";
+    });
+    ASSERT_TRUE(measure);
+    // Its own id (the measure beside its owner), and a panel section of its own.
+    const QString id = QString::fromUtf8(measure.attribute("id").value());
+    EXPECT_TRUE(id.contains(QLatin1Char('-'))) << id.toStdString();
+    EXPECT_TRUE(page.document.find_node([&](const pugi::xml_node &n) {
+        return QByteArray(n.name()) == "section" && QByteArray(n.attribute("id").value()) == measure.attribute("data-info").value();
+    }));
+    // The search leads to it.
+    const QByteArray index = ReadWholeFile(QDir(published.folder).filePath(QStringLiteral("search-index.js")));
+    EXPECT_TRUE(index.contains("\"" + id.toUtf8() + "\"")) << id.toStdString();
 }
