@@ -130,11 +130,9 @@ int runRender(const QStringList &rawArguments)
     const bool all = diagramName == QLatin1String("all");
     // Every diagram into one PDF file, a page each; other endings name a folder of pictures.
     const bool onePdf = all && endingOf(out) == QLatin1String(".pdf");
-    if (!all && endingOf(out).isEmpty()) {
-        CliPrintError(QStringLiteral("vantrix-cli render: unknown picture format \"%1\"; use .png, .tra.png, .bmp, .svg or .pdf\n")
-                          .arg(QFileInfo(out).fileName()));
-        return ExitFailed;
-    }
+    if (!all && endingOf(out).isEmpty())
+        throw CliUsageError{QStringLiteral("unknown picture format \"%1\"; use .png, .tra.png, .bmp, .svg or .pdf")
+                                .arg(QFileInfo(out).fileName())};
 
     const QString fileName = arguments.positional.first();
     if (!all || onePdf)

@@ -1,5 +1,6 @@
 #include "clirun.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -19,12 +20,40 @@ TEST(Cli, HelpDescribesUsage)
 
 TEST(Cli, WrongUsageExitsTwo)
 {
+    const QString folder = MakeTempFolder(QStringLiteral("cli_wrong_usage"));
+    const QString plant = QStringLiteral(VANTRIX_EXAMPLES "/plant.vtlx");
     for (const QStringList &arguments :
-         {QStringList{}, QStringList{QStringLiteral("frobnicate")}, QStringList{QStringLiteral("--bogus")}}) {
+         {QStringList{}, QStringList{QStringLiteral("frobnicate")}, QStringList{QStringLiteral("--bogus")},
+          QStringList{QStringLiteral("render"), plant, QStringLiteral("-o"), folder + QStringLiteral("/x.unknown")},
+          QStringList{QStringLiteral("render"), plant, QStringLiteral("-o"), folder + QStringLiteral("/noending")}}) {
         const CliRun run = RunCli(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(run.err.contains(QStringLiteral("Usage:"))) << run.err.toStdString();
     }
+    EXPECT_TRUE(QDir(folder).isEmpty());
+}
+
+TEST(Cli, FailuresOfNoErrorTypeOfOursExitOneWithAMessage)
+{
+    struct Case
+    {
+        const char *failure;
+        QString message;
+    };
+    const QString folder = MakeTempFolder(QStringLiteral("cli_forced_failure"));
+    const QString plant = QStringLiteral(VANTRIX_EXAMPLES "/plant.vtlx");
+    for (const Case &row : {Case{"bad_alloc", QStringLiteral("vantrix-cli render: not enough memory")},
+                            Case{"exception", QStringLiteral("vantrix-cli render: the work failed: a failure asked")}}) {
+        SCOPED_TRACE(row.failure);
+        CliRunOptions options;
+        options.environment << QStringLiteral("VANTRIX_CLI_FAIL=") + QLatin1String(row.failure);
+        const CliRun run =
+            RunCli({QStringLiteral("render"), plant, QStringLiteral("-o"), folder + QStringLiteral("/one.png")}, options);
+        EXPECT_FALSE(run.crashed);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.startsWith(row.message)) << run.err.toStdString();
+    }
+    EXPECT_TRUE(QDir(folder).isEmpty());
 }
 
 #include "testsupport.h"
