@@ -56,6 +56,30 @@ void failWhenAsked()
 
 } // namespace
 
+QString WrapHelpText(const QString &paragraph, int width)
+{
+    QString text;
+    QString line;
+    for (const QString &word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > width) {
+            text += line + QLatin1Char('\n');
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    if (!line.isEmpty())
+        text += line + QLatin1Char('\n');
+    return text;
+}
+
+QString ListInWords(const QStringList &items, const QString &conjunction)
+{
+    if (items.size() < 2)
+        return items.join(QString());
+    return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QLatin1Char(' ') + conjunction
+           + QLatin1Char(' ') + items.last();
+}
+
 void CliPrint(const QString &text)
 {
     const QByteArray bytes = text.toLocal8Bit();

@@ -32,8 +32,8 @@ TReportForm::TReportForm(QWidget *parent) : TAnalysisForm(parent)
     label->setObjectName(QStringLiteral("Label1"));
     m_kinds = new QComboBox;
     m_kinds->setObjectName(QStringLiteral("ComboBox1"));
-    for (ReportKind kind : AllReportKinds)
-        m_kinds->addItem(ReportKindCaption(kind));
+    for (const ReportKindRow &kind : ReportKindRows())
+        m_kinds->addItem(QString::fromUtf16(kind.caption));
     m_kinds->setCurrentIndex(0);
     label->setBuddy(m_kinds);
     connect(m_kinds, &QComboBox::currentIndexChanged, this, &TReportForm::ComboBox1Change);
@@ -80,7 +80,7 @@ TReportForm::TReportForm(QWidget *parent) : TAnalysisForm(parent)
 ReportKind TReportForm::selectedKind() const
 {
     const int index = std::max(0, m_kinds->currentIndex());
-    return AllReportKinds[std::size_t(std::min(index, int(AllReportKinds.size()) - 1))];
+    return AllReportKinds()[std::size_t(std::min(index, int(AllReportKinds().size()) - 1))];
 }
 
 void TReportForm::writeHeadings()
@@ -103,19 +103,10 @@ void TReportForm::ComboBox1Change()
 
 std::optional<TableRowElement> TReportForm::elementOfRow(int gridRow) const
 {
-    const AnalysisTable &table = grid()->table();
-    switch (selectedKind()) {
-    case ReportKind::Barriers: return TableRowElementAt(table, gridRow, 0, 1, {FindKind::Barrier});
-    case ReportKind::Gates: return TableRowElementAt(table, gridRow, 0, 1, {FindKind::Gate});
-    case ReportKind::EventTreeBranches: return TableRowElementAt(table, gridRow, 0, 1, {FindKind::EventBranch});
-    case ReportKind::Diagrams: return TableRowElementAt(table, gridRow, 0, -1, {FindKind::Diagram});
-    case ReportKind::Conditions:
-        return TableRowElementAt(table, gridRow, 0, -1,
-                                 {FindKind::InitialCondition, FindKind::IntermediateCondition,
-                                  FindKind::CriticalEvent, FindKind::Consequence});
-    case ReportKind::Measures: return TableRowElementAt(table, gridRow, 0, -1, {FindKind::Measure});
-    default: return std::nullopt; // the project-wide kinds show in no diagram
-    }
+    const ReportRowLookup &lookup = ReportKindRowOf(selectedKind()).lookup;
+    if (lookup.kinds.empty())
+        return std::nullopt; // the kind's elements show in no diagram
+    return TableRowElementAt(grid()->table(), gridRow, 0, lookup.diagramColumn, lookup.kinds);
 }
 
 void TReportForm::windowActivated()
@@ -127,14 +118,17 @@ void TReportForm::BtnGoClick()
 {
     if (!CurrentProject.Project)
         return;
+    PrepareReport(*CurrentProject.Project, selectedKind());
     grid()->showTable(BuildReportTable(*CurrentProject.Project, selectedKind()));
     m_excel->setEnabled(true);
 }
 
 void TReportForm::BtnExcelClick()
 {
-    if (CurrentProject.Project)
-        exportTable(BuildReportTable(*CurrentProject.Project, selectedKind()));
+    if (!CurrentProject.Project)
+        return;
+    PrepareReport(*CurrentProject.Project, selectedKind());
+    exportTable(BuildReportTable(*CurrentProject.Project, selectedKind()));
 }
 
 void TReportForm::showEvent(QShowEvent *event)

@@ -1,5 +1,8 @@
 #include "clirun.h"
 
+#include "analysis/listreport.h"
+#include "graphics/diagrampicture.h"
+
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -31,6 +34,45 @@ TEST(Cli, WrongUsageExitsTwo)
         EXPECT_TRUE(run.err.contains(QStringLiteral("Usage:"))) << run.err.toStdString();
     }
     EXPECT_TRUE(QDir(folder).isEmpty());
+}
+
+TEST(Cli, AFileThatHoldsNoProjectIsOneMessage)
+{
+    const QString file = TestDataPath(QStringLiteral("hostile/wrong_root.vtlx"));
+    const QString out = MakeTempFolder(QStringLiteral("cli_no_project")) + QStringLiteral("/x.png");
+    for (const QStringList &arguments : {QStringList{QStringLiteral("dump"), file},
+                                         QStringList{QStringLiteral("render"), file, QStringLiteral("-o"), out}}) {
+        SCOPED_TRACE(arguments.first().toStdString());
+        const CliRun run = RunCli(arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(file));
+        EXPECT_TRUE(run.err.contains(QStringLiteral("does not contain a proper Barrier diagram Project")));
+    }
+}
+
+TEST(Cli, HelpNamesEveryRowOfTheKindAndFormatTables)
+{
+    const CliRun general = RunCli({QStringLiteral("--help")});
+    const CliRun render = RunCli({QStringLiteral("render"), QStringLiteral("--help")});
+    const CliRun report = RunCli({QStringLiteral("report"), QStringLiteral("--help")});
+    // Words are checked with the line breaks of the wrapped texts as spaces.
+    const QString renderText = QString(render.out).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString reportText = QString(report.out).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    for (const PictureFormat &format : PictureFormats()) {
+        EXPECT_TRUE(renderText.contains(QString::fromUtf16(format.ending) + QLatin1Char(' '))
+                    || renderText.contains(QString::fromUtf16(format.ending) + QLatin1Char('.')))
+            << QString::fromUtf16(format.ending).toStdString();
+        EXPECT_TRUE(general.out.contains(QLatin1String(format.encoder))) << format.encoder;
+    }
+    for (const ReportKindRow &kind : ReportKindRows()) {
+        const QString name = QString::fromUtf16(kind.commandName);
+        EXPECT_TRUE(reportText.contains(QLatin1Char(' ') + name + QLatin1Char(','))
+                    || reportText.contains(QLatin1Char(' ') + name + QLatin1Char('.')))
+            << name.toStdString();
+    }
+    for (const QString &line : (render.out + report.out).split(QLatin1Char('\n')))
+        EXPECT_LE(line.size(), 90) << line.toStdString();
 }
 
 TEST(Cli, FailuresOfNoErrorTypeOfOursExitOneWithAMessage)
