@@ -50,6 +50,8 @@ void AddProjectCommands(std::vector<CliCommand> &commands);
 void AddRenderCommands(std::vector<CliCommand> &commands);
 void AddPageCommands(std::vector<CliCommand> &commands);
 void AddAnalysisCommands(std::vector<CliCommand> &commands);
+void AddPublishCommands(std::vector<CliCommand> &commands);
+void AddThumbnailCommands(std::vector<CliCommand> &commands);
 
 /// The paragraph broken at spaces into lines of at most width characters, each ended by a line
 /// break: help texts made from tables keep the look of the written ones.

@@ -1,6 +1,7 @@
 #include "shell/reportform.h"
 
 #include "model/project.h"
+#include "publish/rownaming.h"
 #include "shell/analysistablemodel.h"
 #include "shell/helpviewer.h"
 #include "shell/projectfiles.h"
@@ -103,10 +104,10 @@ void TReportForm::ComboBox1Change()
 
 std::optional<TableRowElement> TReportForm::elementOfRow(int gridRow) const
 {
-    const ReportRowLookup &lookup = ReportKindRowOf(selectedKind()).lookup;
-    if (lookup.kinds.empty())
-        return std::nullopt; // the kind's elements show in no diagram
-    return TableRowElementAt(grid()->table(), gridRow, 0, lookup.diagramColumn, lookup.kinds);
+    const TableRowNaming naming = ReportRowNaming(selectedKind());
+    if (naming.nameColumn < 0)
+        return std::nullopt; // the project-wide kinds show in no diagram
+    return TableRowElementAt(grid()->table(), gridRow, naming.nameColumn, naming.diagramColumn, naming.kinds);
 }
 
 void TReportForm::windowActivated()
