@@ -79,16 +79,21 @@ void exportTable(benchmark::State &state, const AnalysisTable &table, const char
 
 void BM_List_conditions(benchmark::State &state)
 {
-    listTable(state, [] { return BuildReportTable(project(), ReportKind::Conditions); });
+    listTable(state, [] {
+        PrepareReport(project(), ReportKind::Conditions);
+        return BuildReportTable(project(), ReportKind::Conditions);
+    });
 }
 
 void BM_Workbook_conditions(benchmark::State &state)
 {
+    PrepareReport(project(), ReportKind::Conditions);
     exportTable(state, BuildReportTable(project(), ReportKind::Conditions), "conditions.xlsx");
 }
 
 void BM_Csv_conditions(benchmark::State &state)
 {
+    PrepareReport(project(), ReportKind::Conditions);
     exportTable(state, BuildReportTable(project(), ReportKind::Conditions), "conditions.csv");
 }
 

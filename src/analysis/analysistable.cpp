@@ -83,8 +83,10 @@ TableCell &AnalysisTable::cellAt(int row, int column)
 
 const TableCell &AnalysisTable::gridCell(int gridRow, int column) const
 {
-    if (gridRow < 0 || column >= gridColumnCount())
+    if (gridRow < 0 || column < 0 || column >= gridColumnCount())
         return kEmptyCell;
+    if (gridRow == 0 && !gridHeadings.empty())
+        return column < int(gridHeadings.size()) ? gridHeadings[std::size_t(column)] : kEmptyCell;
     return cell(rowOfGridRow(gridRow), column);
 }
 

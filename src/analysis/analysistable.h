@@ -98,6 +98,9 @@ struct AnalysisTable
     /// The CSV's header row when the headings take more than one row (one text per column);
     /// empty: the first heading row.
     std::vector<QString> csvHeadings;
+    /// The grid's heading row when the first heading row alone does not label every grid column
+    /// (one cell per column); empty: the first heading row.
+    std::vector<TableCell> gridHeadings;
 
     /// The widest row's length.
     int columnCount() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/globaltexts.h"
+
 #include <QLatin1String>
 #include <QString>
 #include <QStringList>
@@ -16,8 +18,8 @@ class QUrl;
 // escaped, so a project file cannot put markup or script into the page.
 
 /// Labels of the page that never follow a terminology.
-inline constexpr QLatin1String TextOrGate("OR Gate");
-inline constexpr QLatin1String TextAndGate("AND Gate");
+inline constexpr QLatin1String TextOrGate = GlobalTexts::OrGate;
+inline constexpr QLatin1String TextAndGate = GlobalTexts::AndGate;
 inline constexpr QLatin1String TextUndeterminedConditionType("Undetermined Condition type");
 
 /// The hint of the information frame.

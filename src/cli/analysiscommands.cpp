@@ -67,14 +67,6 @@ int runRisk(const QStringList &rawArguments)
     return ExitOk;
 }
 
-QString kindNames()
-{
-    QStringList names;
-    for (ReportKind kind : AllReportKinds)
-        names << ReportKindCommandName(kind);
-    return names.join(QStringLiteral(", "));
-}
-
 int runReport(const QStringList &rawArguments)
 {
     const CliArguments arguments = ParseCliArguments(rawArguments, {QStringLiteral("-k"), kOut});
@@ -83,9 +75,10 @@ int runReport(const QStringList &rawArguments)
     const QString kindName = arguments.value(QStringLiteral("-k"));
     const std::optional<ReportKind> kind = ReportKindFromCommandName(kindName);
     if (!kind)
-        throw CliUsageError{QStringLiteral("unknown kind \"%1\"; KIND is one of %2").arg(kindName, kindNames())};
+        throw CliUsageError{QStringLiteral("unknown kind \"%1\"; KIND is one of %2").arg(kindName, ReportKindCommandNames())};
     const QString out = outputOf(arguments);
     TOpenedProject opened = openProject(arguments.positional.first(), out);
+    PrepareReport(*opened.Project, *kind);
     ExportTable(BuildReportTable(*opened.Project, *kind), out);
     return ExitOk;
 }
@@ -114,14 +107,21 @@ void AddAnalysisCommands(std::vector<CliCommand> &commands)
                         "probability, unit and severity; consequences in their risk matrix colours.\n")
              + kFormats,
          runRisk});
+    QStringList withFactors;
+    for (const ReportKindRow &kind : ReportKindRows())
+        if (kind.factorColumns)
+            withFactors << QString::fromUtf16(kind.caption).toLower();
+    const QString factors =
+        withFactors.isEmpty()
+            ? QString()
+            : QStringLiteral(" Workbooks of %1 also hold the weight and rating of every management issue.")
+                  .arg(ListInWords(withFactors, QStringLiteral("and")));
     commands.push_back(
         {QStringLiteral("report"), QStringLiteral("every element of one kind, as the list report"),
-         QStringLiteral("Usage: vantrix-cli report FILE -k KIND -o OUT\n\n"
-                        "Lists every element of one kind with its properties, as the viewer's \"Search & List\"\n"
-                        "window. KIND is one of barriers, generic-barriers, barrier-types, common-elements,\n"
-                        "gates, conditions, measures, management-issues, diagrams, event-tree-branches.\n"
-                        "Workbooks of barriers, generic barriers, barrier types and common elements also hold\n"
-                        "the weight and rating of every management issue.\n")
+         QStringLiteral("Usage: vantrix-cli report FILE -k KIND -o OUT\n\n")
+             + WrapHelpText(QStringLiteral("Lists every element of one kind with its properties, as the viewer's "
+                                           "\"Search & List\" window. KIND is one of %1.%2")
+                                .arg(ReportKindCommandNames(), factors))
              + kFormats,
          runReport});
 }

@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -40,7 +43,42 @@ QString generalUsage()
     return text;
 }
 
+/// Test seam: VANTRIX_CLI_FAIL=bad_alloc (or =exception) makes every command fail that way as it
+/// starts, so that the top-level handling of failures no error type of ours describes is tried.
+void failWhenAsked()
+{
+    const QByteArray failure = qgetenv("VANTRIX_CLI_FAIL");
+    if (failure == "bad_alloc")
+        throw std::bad_alloc();
+    if (failure == "exception")
+        throw std::runtime_error("a failure asked for by VANTRIX_CLI_FAIL");
+}
+
 } // namespace
+
+QString WrapHelpText(const QString &paragraph, int width)
+{
+    QString text;
+    QString line;
+    for (const QString &word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > width) {
+            text += line + QLatin1Char('\n');
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    if (!line.isEmpty())
+        text += line + QLatin1Char('\n');
+    return text;
+}
+
+QString ListInWords(const QStringList &items, const QString &conjunction)
+{
+    if (items.size() < 2)
+        return items.join(QString());
+    return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QLatin1Char(' ') + conjunction
+           + QLatin1Char(' ') + items.last();
+}
 
 void CliPrint(const QString &text)
 {
@@ -141,12 +179,20 @@ int runArguments(const QStringList &arguments)
             return ExitOk;
         }
         try {
+            failWhenAsked();
             return command.run(rest);
         } catch (const CliUsageError &error) {
             printErr(QStringLiteral("vantrix-cli %1: %2\n\n").arg(command.name, error.message) + command.usage);
             return ExitUsage;
         } catch (const EVantrixError &error) {
             printErr(error.message() + QLatin1Char('\n'));
+            return ExitFailed;
+        } catch (const std::bad_alloc &) {
+            printErr(QStringLiteral("vantrix-cli %1: not enough memory to finish the work\n").arg(command.name));
+            return ExitFailed;
+        } catch (const std::exception &error) {
+            printErr(QStringLiteral("vantrix-cli %1: the work failed: %2\n")
+                         .arg(command.name, QString::fromLocal8Bit(error.what())));
             return ExitFailed;
         }
     }

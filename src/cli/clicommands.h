@@ -53,6 +53,12 @@ void AddAnalysisCommands(std::vector<CliCommand> &commands);
 void AddPublishCommands(std::vector<CliCommand> &commands);
 void AddThumbnailCommands(std::vector<CliCommand> &commands);
 
+/// The paragraph broken at spaces into lines of at most width characters, each ended by a line
+/// break: help texts made from tables keep the look of the written ones.
+QString WrapHelpText(const QString &paragraph, int width = 86);
+/// "a", "a and b", "a, b and c" (with "and" as the conjunction).
+QString ListInWords(const QStringList &items, const QString &conjunction);
+
 /// Writes text to standard output / standard error in the local encoding. A failed write to
 /// standard output makes RunCli exit 1.
 void CliPrint(const QString &text);

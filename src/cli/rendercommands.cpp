@@ -18,17 +18,10 @@
 
 namespace {
 
-const QStringList kEndings = {QStringLiteral(".tra.png"), QStringLiteral(".png"), QStringLiteral(".bmp"),
-                              QStringLiteral(".svg"), QStringLiteral(".pdf")};
-
-/// The known ending of a name ("" when it has none of them).
-QString endingOf(const QString &name)
+/// "-d all" with an OUT of this ending writes one PDF, a page each, instead of a folder.
+bool isProjectPdf(const PictureFormat &format)
 {
-    const QString lower = name.toLower();
-    for (const QString &ending : kEndings)
-        if (lower.endsWith(ending))
-            return ending;
-    return {};
+    return qstrcmp(format.encoder, "PDF") == 0;
 }
 
 void renderOne(TBarrierDiagram &diagram, double zoom, const QString &outFile)
@@ -36,8 +29,8 @@ void renderOne(TBarrierDiagram &diagram, double zoom, const QString &outFile)
     TGraphElements graph(&diagram);
     TDiagramScale scale;
     scale.SetPixelPerAbsUnit(zoom);
-    const QString ending = endingOf(outFile);
-    if (ending == QLatin1String(".svg") || ending == QLatin1String(".pdf")) {
+    const PictureFormat *format = PictureFormatOf(outFile);
+    if (format && format->vector) {
         SaveDiagramVector(diagram, graph, scale, outFile);
         return;
     }
@@ -67,12 +60,11 @@ int runRender(const QStringList &rawArguments)
     const QString diagramName = arguments.value(QStringLiteral("-d"));
     const bool all = diagramName == QLatin1String("all");
     // Every diagram into one PDF file, a page each; other endings name a folder of pictures.
-    const bool onePdf = all && endingOf(out) == QLatin1String(".pdf");
-    if (!all && endingOf(out).isEmpty()) {
-        CliPrintError(QStringLiteral("vantrix-cli render: unknown picture format \"%1\"; use .png, .tra.png, .bmp, .svg or .pdf\n")
-                          .arg(QFileInfo(out).fileName()));
-        return ExitFailed;
-    }
+    const PictureFormat *format = PictureFormatOf(out);
+    const bool onePdf = all && format && isProjectPdf(*format);
+    if (!all && !format)
+        throw CliUsageError{QStringLiteral("unknown picture format \"%1\"; use %2")
+                                .arg(QFileInfo(out).fileName(), PictureEndingsText())};
 
     const QString fileName = arguments.positional.first();
     if (!all || onePdf)
@@ -110,9 +102,8 @@ int runRender(const QStringList &rawArguments)
         SaveProjectPdf(project, projectName, out);
         return ExitOk;
     }
-    QString ending = endingOf(out);
-    if (ending.isEmpty())
-        ending = QStringLiteral(".png");
+    // The first format of the table (PNG) unless the folder's name chooses another.
+    const QString ending = format ? QString::fromUtf16(format->ending) : QString::fromUtf16(PictureFormats().front().ending);
     if (!QDir().mkpath(out))
         throw EFileError(QStringLiteral("Cannot create the folder %1").arg(out));
     // A diagram that cannot be drawn or written does not keep the others from being written.
@@ -144,21 +135,31 @@ int runRender(const QStringList &rawArguments)
 
 void AddRenderCommands(std::vector<CliCommand> &commands)
 {
+    QStringList encoders;
+    QStringList endings;
+    for (const PictureFormat &format : PictureFormats()) {
+        if (!encoders.contains(QLatin1String(format.encoder)))
+            encoders << QLatin1String(format.encoder);
+        endings << QString::fromUtf16(format.ending)
+                       + (format.whiteTransparent ? QStringLiteral(" (white transparent)") : QString());
+    }
     commands.push_back(
-        {QStringLiteral("render"), QStringLiteral("draw diagrams as pictures (PNG, BMP, SVG, PDF)"),
+        {QStringLiteral("render"), QStringLiteral("draw diagrams as pictures (%1)").arg(encoders.join(QStringLiteral(", "))),
          QStringLiteral("Usage: vantrix-cli render FILE [-d DIAGRAM] [-z PERCENT] [--measures] [--probabilities]\n"
                         "                          [--dependencies] [--matrix-colors] -o OUT\n\n"
                         "Draws one diagram (by name; the first when -d is absent) into OUT, whose ending\n"
-                        "chooses the format: .png, .tra.png (white transparent), .bmp, .svg or .pdf.\n"
+                        "chooses the format: %1.\n"
                         "With -d all and OUT ending in .pdf, every diagram is drawn into that one PDF, a\n"
                         "page each, with its printed title. With -d all and any other OUT, every diagram\n"
                         "is drawn into the folder OUT with the proposed file names, as PNG unless the\n"
-                        "folder's name ends in .png, .tra.png, .bmp or .svg; names\n"
+                        "folder's name ends in %2; names\n"
                         "that are alike get \" (2)\", \" (3)\" ..., names too long for a file are cut.\n"
                         "Diagrams that cannot be drawn or written are listed at the end (exit code 1).\n"
                         "OUT must not be the project file, nor a folder, FIFO or device (one diagram, or\n"
                         "all of them into one PDF).\n"
                         "-z sets the zoom in percent (100 when absent); the switches add what the View\n"
-                        "menu shows: measures, probabilities, dependency marks, risk matrix colours.\n"),
+                        "menu shows: measures, probabilities, dependency marks, risk matrix colours.\n")
+             .arg(ListInWords(endings, QStringLiteral("or")),
+                  PictureEndingsText([](const PictureFormat &format) { return !isProjectPdf(format); })),
          runRender});
 }

@@ -32,6 +32,14 @@ QList<QRgb> sixteenColours()
             qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
 }
 
+const std::vector<PictureFormat> kPictureFormats = {
+    {u".png", u"Portable Network Graphics (*.png)", "PNG", false, false},
+    {u".tra.png", u"Portable Network Graphics: White as Transparent Color (*.tra.png)", "PNG", false, true},
+    {u".bmp", u"Bitmaps (*.bmp)", "BMP", false, false},
+    {u".svg", u"Scalable Vector Graphics (*.svg)", "SVG", true, false},
+    {u".pdf", u"Portable Document Format (*.pdf)", "PDF", true, false},
+};
+
 void writePictureFile(const QString &fileName, const QByteArray &bytes)
 {
     QString error;
@@ -179,31 +187,55 @@ QImage WhiteAsTransparent(const QImage &picture)
     return result;
 }
 
+const std::vector<PictureFormat> &PictureFormats()
+{
+    return kPictureFormats;
+}
+
+const PictureFormat *PictureFormatOf(const QString &fileName)
+{
+    const PictureFormat *found = nullptr;
+    for (const PictureFormat &format : kPictureFormats) {
+        const QString ending = QString::fromUtf16(format.ending);
+        if (fileName.endsWith(ending, Qt::CaseInsensitive)
+            && (!found || ending.size() > QStringView(found->ending).size()))
+            found = &format;
+    }
+    return found;
+}
+
+QString PictureEndingsText(bool (*filter)(const PictureFormat &))
+{
+    QStringList endings;
+    for (const PictureFormat &format : kPictureFormats)
+        if (!filter || filter(format))
+            endings << QString::fromUtf16(format.ending);
+    if (endings.size() < 2)
+        return endings.join(QString());
+    const QString last = endings.takeLast();
+    return endings.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
 bool SavePicture(const QImage &picture, const QString &fileName)
 {
-    const QString lower = fileName.toLower();
-    const char *format = nullptr;
-    QImage out = picture;
-    if (lower.endsWith(QLatin1String(".bmp"))) {
-        format = "BMP";
-    } else if (lower.endsWith(QLatin1String(".png"))) {
-        format = "PNG";
-        if (lower.endsWith(QLatin1String(".tra.png"))) {
-            if (picture.format() == QImage::Format_Indexed8 || picture.format() == QImage::Format_Mono) {
-                // Keep the depth: only the palette's white entry becomes transparent.
-                if (picture.format() == QImage::Format_Mono)
-                    out = picture.convertToFormat(QImage::Format_Indexed8);
-                QList<QRgb> table = out.colorTable();
-                for (QRgb &entry : table)
-                    if ((entry & 0x00FFFFFF) == 0x00FFFFFF)
-                        entry = 0;
-                out.setColorTable(table);
-            } else {
-                out = WhiteAsTransparent(picture);
-            }
-        }
-    } else {
+    const PictureFormat *chosen = PictureFormatOf(fileName);
+    if (!chosen || chosen->vector)
         return false;
+    const char *format = chosen->encoder;
+    QImage out = picture;
+    if (chosen->whiteTransparent) {
+        if (picture.format() == QImage::Format_Indexed8 || picture.format() == QImage::Format_Mono) {
+            // Keep the depth: only the palette's white entry becomes transparent.
+            if (picture.format() == QImage::Format_Mono)
+                out = picture.convertToFormat(QImage::Format_Indexed8);
+            QList<QRgb> table = out.colorTable();
+            for (QRgb &entry : table)
+                if ((entry & 0x00FFFFFF) == 0x00FFFFFF)
+                    entry = 0;
+            out.setColorTable(table);
+        } else {
+            out = WhiteAsTransparent(picture);
+        }
     }
     QByteArray bytes;
     {
@@ -262,11 +294,10 @@ QByteArray DiagramSvg(TBarrierDiagram &diagram, TGraphElements &graph, TDiagramS
 
 bool SaveDiagramVector(TBarrierDiagram &diagram, TGraphElements &graph, TDiagramScale &scale, const QString &fileName)
 {
-    const QString lower = fileName.toLower();
-    const bool svg = lower.endsWith(QLatin1String(".svg"));
-    if (!svg && !lower.endsWith(QLatin1String(".pdf")))
+    const PictureFormat *format = PictureFormatOf(fileName);
+    if (!format || !format->vector)
         return false;
-    if (svg) {
+    if (qstrcmp(format->encoder, "SVG") == 0) {
         writePictureFile(fileName, DiagramSvg(diagram, graph, scale));
         return true;
     }

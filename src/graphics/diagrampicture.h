@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <vector>
 
 class TBarrierDiagram;
 class TDiagramScale;
@@ -59,6 +60,25 @@ QRectF PrintedPictureRect(QSizeF picture, const QRectF &page, const QRectF &titl
 
 /// The project's name cut before the first occurrence of its own extension, "_" and the diagram's name.
 QString ProposedPictureFileName(const QString &projectName, const QString &diagramName);
+
+/// One picture format the program writes: a row of the formats table, from which the save dialog's
+/// filters, the command-line tool's endings and both writers below take what they need.
+struct PictureFormat
+{
+    const char16_t *ending; ///< lower case, with its dot: ".png"
+    const char16_t *filter; ///< the save dialog's filter
+    const char *encoder;    ///< "PNG", "BMP" (raster images) or "SVG", "PDF" (drawn as vectors)
+    bool vector;            ///< drawn by SaveDiagramVector at any size, else an image through SavePicture
+    bool whiteTransparent;  ///< every white pixel becomes transparent
+};
+
+/// Every format, in the order of the save dialog's filters.
+const std::vector<PictureFormat> &PictureFormats();
+/// The format the name's ending chooses (the longest ending that fits, in any letter case); null
+/// when none does.
+const PictureFormat *PictureFormatOf(const QString &fileName);
+/// The endings of the formats that pass the filter, in table order: ".png, .tra.png, .bmp, .svg or .pdf".
+QString PictureEndingsText(bool (*filter)(const PictureFormat &) = nullptr);
 
 /// Writes the picture as the file name's ending asks: ".bmp", ".png", ".tra.png" (white
 /// transparent). False for any other ending (nothing written); throws EFileError when writing fails.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/findkind.h"
+
 #include <QString>
 #include <vector>
 
@@ -9,24 +11,6 @@ class TGraphElement;
 class TGraphElements;
 
 // Finding elements of a project by name: the index of one opened project and the hits it gives.
-
-/// What a hit is; placed kinds name the role the element plays in its diagram.
-enum class FindKind : unsigned char {
-    Diagram,
-    Barrier,
-    Gate,
-    EventBranch,
-    InitialCondition,
-    IntermediateCondition,
-    CriticalEvent,
-    Consequence,
-    Measure,
-    Condition, ///< a condition placed in no diagram
-    CommonElement,
-    BarrierType,
-    GenericBarrier,
-    ManagementIssue
-};
 
 /// One place where a found element shows: a condition placed in three diagrams gives three hits.
 struct FindHit

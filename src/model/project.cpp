@@ -497,10 +497,10 @@ void TBarrierProject::LoadFromXML(const QString &fileName, TXMLDocument &xmlDoc)
     }
 
     const TXMLNode root = xmlDoc.DocumentElement();
-    if (!root || LocalName(root) != QLatin1String("BarrierProject")) {
-        ShowMessage(QStringLiteral("This file does not contain a proper Barrier diagram Project"));
-        return;
-    }
+    if (!root || LocalName(root) != QLatin1String("BarrierProject"))
+        throw EFileError(QStringLiteral("Cannot read the file \"%1\": This file does not contain a proper Barrier "
+                                        "diagram Project")
+                             .arg(fileName));
     XNode = root;
     bool unreadable = false;
     SetName(ReadAttributeText(root, "Name", unreadable));

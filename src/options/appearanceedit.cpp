@@ -1,10 +1,13 @@
 #include "options/appearanceedit.h"
 
 #include "options/optionchanges.h"
+#include "options/options.h"
 #include "support/messages.h"
 #include "support/strlib.h"
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
 
 namespace {
 
@@ -55,54 +58,130 @@ QString saveQuestion(TConditionChoice type)
     return {};
 }
 
-struct FieldRule
+/// One numeric field of the dialog: its group, the caption naming it in the range warning, where its
+/// value lives, the values the stores accept, what text that is no number gives, and the least
+/// value typing can give.
+struct FieldRow
 {
+    TOptionsField field;
     TOptionsGroup group;
-    const char16_t *caption; // names the field in the range warning
+    const char16_t *caption;
+    int (*value)(const TGraphicsElementOptions &copy);
+    void (*store)(TGraphicsElementOptions &copy, int value);
+    TOptionRange (*range)(const TAppearanceEdit &edit);
+    int (*fallback)(const TAppearanceEdit &edit);
+    int least = std::numeric_limits<int>::min();
 };
 
-FieldRule ruleOf(TOptionsField field)
+using Record = TGraphicsElementOptions;
+using Edit = TAppearanceEdit;
+
+template<TOptionRange const &Range>
+TOptionRange fixed(const Edit &)
+{
+    return Range;
+}
+
+template<int Value>
+int constant(const Edit &)
+{
+    return Value;
+}
+
+int height(const Record &c) { return c.Height(); }
+void setHeight(Record &c, int value) { c.SetHeight(value); }
+int width(const Record &c) { return c.Width(); }
+void setWidth(Record &c, int value) { c.SetWidth(value); }
+int verSeparation(const Record &c) { return c.VerSeparation(); }
+void setVerSeparation(Record &c, int value) { c.SetVerSeparation(value); }
+int horSeparation(const Record &c) { return c.HorSeparation(); }
+void setHorSeparation(Record &c, int value) { c.SetHorSeparation(value); }
+int radius(const Record &c) { return c.Radius(); }
+void setRadius(Record &c, int value) { c.SetRadius(value); }
+int penWidth(const Record &c) { return c.Pen().Width; }
+void setPenWidth(Record &c, int value) { c.Pen().Width = value; }
+
+// The gate's height is width plus separation and must stay a size the stores accept.
+TOptionRange gateWidthRange(const Edit &edit)
+{
+    const int separation = edit.Copy(TOptionsGroup::Gate).GateSeparation();
+    return {std::max(SizeOptionRange.Min, SizeOptionRange.Min - separation),
+            std::min(SizeOptionRange.Max, SizeOptionRange.Max - separation)};
+}
+
+TOptionRange gateSeparationRange(const Edit &edit)
+{
+    const int gateWidth = edit.Copy(TOptionsGroup::Gate).Width();
+    return {std::max(SpacingOptionRange.Min, SizeOptionRange.Min - gateWidth),
+            std::min(SpacingOptionRange.Max, SizeOptionRange.Max - gateWidth)};
+}
+
+const FieldRow &fieldRow(TOptionsField field)
 {
     using F = TOptionsField;
     using G = TOptionsGroup;
-    switch (field) {
-    case F::BarrierHeight: return {G::Barrier, u"Barrier Height"};
-    case F::BarrierWidth: return {G::Barrier, u"Barrier Width"};
-    case F::BarrierVerSeparation: return {G::Barrier, u"Barrier Vertical separation"};
-    case F::BarrierHorSeparation: return {G::Barrier, u"Barrier Horizontal Separation"};
-    case F::BarrierPenWidth: return {G::Barrier, u"Barrier Pen Width"};
-    case F::EventTreeRadius: return {G::EventTree, u"Node radius (pixels)"};
-    case F::GateHeight: return {G::Gate, u"Gate Height"};
-    case F::GateWidth: return {G::Gate, u"Gate Width"};
-    case F::GateSeparation: return {G::Gate, u"Gate Separation"};
-    case F::GatePenWidth: return {G::Gate, u"Gate Pen Width"};
-    case F::ConditionHeight: return {G::Condition, u"Condition Height"};
-    case F::ConditionWidth: return {G::Condition, u"Condition Width"};
-    case F::ConditionRadius: return {G::Condition, u"Condition Corner's Diameter"};
-    case F::ConditionPenWidth: return {G::Condition, u"Condition Pen Width"};
-    case F::MeasureHeight: return {G::Measure, u"Measure Height"};
-    case F::MeasureWidth: return {G::Measure, u"Measure Width"};
-    case F::MeasureRadius: return {G::Measure, u"Measure Corner's Diameter"};
-    case F::MeasureVerSeparation: return {G::Measure, u"Measure Vertical spacing"};
-    case F::MeasureHorSeparation: return {G::Measure, u"Measure Horizontal spacing"};
-    case F::MeasureOffsetX: return {G::Measure, u"Measure Offset X"};
-    case F::MeasureOffsetY: return {G::Measure, u"Measure Offset Y"};
-    case F::MeasurePenWidth: return {G::Measure, u"Measure Pen Width"};
-    case F::SnapSize: return {G::Other, u"Size of Snap grid"};
-    case F::Margin: return {G::Other, u"Margins around objects in graph"};
-    case F::ConnectorRadius: return {G::Other, u"Radius of corners in connecting arrows"};
-    }
-    return {G::Other, u""};
-}
-
-void writeBool(TGenericSettings &store, const char *key, bool value)
-{
-    store.SetSettings(QString::fromLatin1(key), BoolToText(value));
-}
-
-void writeInt(TGenericSettings &store, const char *key, int value)
-{
-    store.SetSettingsInt(QString::fromLatin1(key), value);
+    constexpr auto size = fixed<SizeOptionRange>;
+    constexpr auto spacing = fixed<SpacingOptionRange>;
+    constexpr auto pen = fixed<PenWidthOptionRange>;
+    static const FieldRow rows[] = {
+        {F::BarrierHeight, G::Barrier, u"Barrier Height", height, setHeight, size, constant<50>},
+        {F::BarrierWidth, G::Barrier, u"Barrier Width", width, setWidth, size, constant<14>},
+        {F::BarrierVerSeparation, G::Barrier, u"Barrier Vertical separation", verSeparation, setVerSeparation, spacing,
+         constant<40>},
+        {F::BarrierHorSeparation, G::Barrier, u"Barrier Horizontal Separation", horSeparation, setHorSeparation,
+         spacing, constant<40>},
+        {F::BarrierPenWidth, G::Barrier, u"Barrier Pen Width", penWidth, setPenWidth, pen, constant<1>},
+        {F::EventTreeRadius, G::EventTree, u"Node radius (pixels)", radius, setRadius, size, constant<7>},
+        // Shown only: computed from width and separation.
+        {F::GateHeight, G::Gate, u"Gate Height", height, [](Record &, int) {}, size, constant<50>},
+        {F::GateWidth, G::Gate, u"Gate Width", width,
+         [](Record &c, int value) {
+             c.SetWidth(value);
+             c.SetHeight(c.Width() + c.GateSeparation());
+         },
+         gateWidthRange, constant<35>},
+        {F::GateSeparation, G::Gate, u"Gate Separation", [](const Record &c) { return c.GateSeparation(); },
+         [](Record &c, int value) {
+             c.SetGateSeparation(value);
+             c.SetHeight(c.Width() + c.GateSeparation());
+         },
+         gateSeparationRange, constant<40>},
+        {F::GatePenWidth, G::Gate, u"Gate Pen Width", penWidth, setPenWidth, pen, constant<1>},
+        {F::ConditionHeight, G::Condition, u"Condition Height", height, setHeight, size, constant<60>},
+        {F::ConditionWidth, G::Condition, u"Condition Width", width, setWidth, size, constant<80>},
+        {F::ConditionRadius, G::Condition, u"Condition Corner's Diameter", radius, setRadius, size, constant<0>},
+        {F::ConditionPenWidth, G::Condition, u"Condition Pen Width", penWidth, setPenWidth, pen, constant<1>},
+        {F::MeasureHeight, G::Measure, u"Measure Height", height, setHeight, size, constant<40>},
+        {F::MeasureWidth, G::Measure, u"Measure Width", width, setWidth, size, constant<80>},
+        {F::MeasureRadius, G::Measure, u"Measure Corner's Diameter", radius, setRadius, size,
+         [](const Edit &edit) { return edit.Copy(TOptionsGroup::Measure).Height(); }},
+        {F::MeasureVerSeparation, G::Measure, u"Measure Vertical spacing", verSeparation, setVerSeparation, spacing,
+         constant<35>},
+        {F::MeasureHorSeparation, G::Measure, u"Measure Horizontal spacing", horSeparation, setHorSeparation, spacing,
+         constant<35>},
+        {F::MeasureOffsetX, G::Measure, u"Measure Offset X", [](const Record &c) { return c.Offset.x(); },
+         [](Record &c, int value) { c.Offset.setX(value); }, spacing,
+         [](const Edit &edit) {
+             return edit.Copy(TOptionsGroup::Measure).Width() / 2 + edit.Copy(TOptionsGroup::Barrier).Width();
+         }},
+        {F::MeasureOffsetY, G::Measure, u"Measure Offset Y", [](const Record &c) { return c.Offset.y(); },
+         [](Record &c, int value) { c.Offset.setY(value); }, spacing,
+         [](const Edit &edit) {
+             return edit.Copy(TOptionsGroup::Measure).Height() / 2 + edit.Copy(TOptionsGroup::Barrier).Height();
+         }},
+        {F::MeasurePenWidth, G::Measure, u"Measure Pen Width", penWidth, setPenWidth, pen, constant<1>},
+        // The Other tab's options are globals, in force at once; typing gives at least the least value.
+        {F::SnapSize, G::Other, u"Size of Snap grid", [](const Record &) { return SnapSize; },
+         [](Record &, int value) { SnapSize = value; }, fixed<SnapSizeOptionRange>, constant<1>, 1},
+        {F::Margin, G::Other, u"Margins around objects in graph", [](const Record &) { return Margin; },
+         [](Record &, int value) { Margin = value; }, fixed<MarginOptionRange>, constant<1>, 1},
+        {F::ConnectorRadius, G::Other, u"Radius of corners in connecting arrows",
+         [](const Record &) { return ConnectorRadius; }, [](Record &, int value) { ConnectorRadius = value; },
+         fixed<ConnectorRadiusOptionRange>, constant<0>, 0},
+    };
+    static_assert(std::size(rows) == OptionsFieldCount);
+    const auto index = std::size_t(field);
+    return rows[index < std::size(rows) ? index : 0];
 }
 
 } // namespace
@@ -152,168 +231,27 @@ const TGraphicsElementOptions &TAppearanceEdit::Copy(TOptionsGroup group) const
 
 int TAppearanceEdit::Field(TOptionsField field) const
 {
-    using F = TOptionsField;
-    const TGraphicsElementOptions &c = Copy(ruleOf(field).group);
-    switch (field) {
-    case F::BarrierHeight:
-    case F::GateHeight:
-    case F::ConditionHeight:
-    case F::MeasureHeight: return c.Height();
-    case F::BarrierWidth:
-    case F::GateWidth:
-    case F::ConditionWidth:
-    case F::MeasureWidth: return c.Width();
-    case F::BarrierVerSeparation:
-    case F::MeasureVerSeparation: return c.VerSeparation();
-    case F::BarrierHorSeparation:
-    case F::MeasureHorSeparation: return c.HorSeparation();
-    case F::GateSeparation: return c.GateSeparation();
-    case F::EventTreeRadius:
-    case F::ConditionRadius:
-    case F::MeasureRadius: return c.Radius();
-    case F::BarrierPenWidth:
-    case F::GatePenWidth:
-    case F::ConditionPenWidth:
-    case F::MeasurePenWidth: return c.Pen().Width;
-    case F::MeasureOffsetX: return c.Offset.x();
-    case F::MeasureOffsetY: return c.Offset.y();
-    case F::SnapSize: return SnapSize;
-    case F::Margin: return Margin;
-    case F::ConnectorRadius: return ConnectorRadius;
-    }
-    return 0;
-}
-
-int TAppearanceEdit::fieldDefault(TOptionsField field) const
-{
-    using F = TOptionsField;
-    const TGraphicsElementOptions &measure = Copy(TOptionsGroup::Measure);
-    const TGraphicsElementOptions &barrier = Copy(TOptionsGroup::Barrier);
-    switch (field) {
-    case F::BarrierHeight:
-    case F::GateHeight: return 50;
-    case F::BarrierWidth: return 14;
-    case F::BarrierVerSeparation:
-    case F::BarrierHorSeparation:
-    case F::GateSeparation:
-    case F::MeasureHeight: return 40;
-    case F::EventTreeRadius: return 7;
-    case F::GateWidth: return 35;
-    case F::ConditionHeight: return 60;
-    case F::ConditionWidth:
-    case F::MeasureWidth: return 80;
-    case F::MeasureVerSeparation:
-    case F::MeasureHorSeparation: return 35;
-    case F::MeasureRadius: return measure.Height();
-    case F::MeasureOffsetX: return measure.Width() / 2 + barrier.Width();
-    case F::MeasureOffsetY: return measure.Height() / 2 + barrier.Height();
-    case F::ConditionRadius:
-    case F::ConnectorRadius: return 0;
-    case F::BarrierPenWidth:
-    case F::GatePenWidth:
-    case F::ConditionPenWidth:
-    case F::MeasurePenWidth:
-    case F::SnapSize:
-    case F::Margin: return 1;
-    }
-    return 0;
-}
-
-TOptionRange TAppearanceEdit::fieldRange(TOptionsField field) const
-{
-    using F = TOptionsField;
-    const TGraphicsElementOptions &gate = Copy(TOptionsGroup::Gate);
-    switch (field) {
-    case F::BarrierHeight:
-    case F::BarrierWidth:
-    case F::GateHeight:
-    case F::ConditionHeight:
-    case F::ConditionWidth:
-    case F::ConditionRadius:
-    case F::EventTreeRadius:
-    case F::MeasureHeight:
-    case F::MeasureWidth:
-    case F::MeasureRadius: return SizeOptionRange;
-    // The gate's height is width plus separation and must stay a size the stores accept.
-    case F::GateWidth:
-        return {std::max(SizeOptionRange.Min, SizeOptionRange.Min - gate.GateSeparation()),
-                std::min(SizeOptionRange.Max, SizeOptionRange.Max - gate.GateSeparation())};
-    case F::GateSeparation:
-        return {std::max(SpacingOptionRange.Min, SizeOptionRange.Min - gate.Width()),
-                std::min(SpacingOptionRange.Max, SizeOptionRange.Max - gate.Width())};
-    case F::BarrierVerSeparation:
-    case F::BarrierHorSeparation:
-    case F::MeasureVerSeparation:
-    case F::MeasureHorSeparation:
-    case F::MeasureOffsetX:
-    case F::MeasureOffsetY: return SpacingOptionRange;
-    case F::BarrierPenWidth:
-    case F::GatePenWidth:
-    case F::ConditionPenWidth:
-    case F::MeasurePenWidth: return PenWidthOptionRange;
-    case F::SnapSize: return SnapSizeOptionRange;
-    case F::Margin: return MarginOptionRange;
-    case F::ConnectorRadius: return ConnectorRadiusOptionRange;
-    }
-    return SizeOptionRange;
-}
-
-void TAppearanceEdit::storeField(TOptionsField field, int value)
-{
-    using F = TOptionsField;
-    TGraphicsElementOptions &c = copy(ruleOf(field).group);
-    switch (field) {
-    case F::BarrierHeight:
-    case F::ConditionHeight:
-    case F::MeasureHeight: c.SetHeight(value); break;
-    case F::BarrierWidth:
-    case F::ConditionWidth:
-    case F::MeasureWidth: c.SetWidth(value); break;
-    case F::GateWidth:
-        c.SetWidth(value);
-        c.SetHeight(c.Width() + c.GateSeparation());
-        break;
-    case F::GateSeparation:
-        c.SetGateSeparation(value);
-        c.SetHeight(c.Width() + c.GateSeparation());
-        break;
-    case F::GateHeight: break;
-    case F::BarrierVerSeparation:
-    case F::MeasureVerSeparation: c.SetVerSeparation(value); break;
-    case F::BarrierHorSeparation:
-    case F::MeasureHorSeparation: c.SetHorSeparation(value); break;
-    case F::EventTreeRadius:
-    case F::ConditionRadius:
-    case F::MeasureRadius: c.SetRadius(value); break;
-    case F::BarrierPenWidth:
-    case F::GatePenWidth:
-    case F::ConditionPenWidth:
-    case F::MeasurePenWidth: c.Pen().Width = value; break;
-    case F::MeasureOffsetX: c.Offset.setX(value); break;
-    case F::MeasureOffsetY: c.Offset.setY(value); break;
-    case F::SnapSize: SnapSize = value; break;
-    case F::Margin: Margin = value; break;
-    case F::ConnectorRadius: ConnectorRadius = value; break;
-    }
+    const FieldRow &row = fieldRow(field);
+    return row.value(Copy(row.group));
 }
 
 int TAppearanceEdit::SetField(TOptionsField field, const QString &text)
 {
+    const FieldRow &row = fieldRow(field);
     if (field == TOptionsField::GateHeight)
         return Field(field); // shown only, computed from width and separation
-    const TOptionRange range = fieldRange(field);
-    const int fallback = std::clamp(fieldDefault(field), range.Min, range.Max);
-    int value = TextToIntDef(text, fallback);
-    // The snap grid and the margin are at least 1, the corner radius at least 0, whatever is typed.
-    if (field == TOptionsField::SnapSize || field == TOptionsField::Margin)
-        value = std::max(value, 1);
-    else if (field == TOptionsField::ConnectorRadius)
-        value = std::max(value, 0);
-    const FieldRule rule = ruleOf(field);
-    value = OptionInRange(QString::fromUtf16(rule.caption), value, range, fallback);
-    storeField(field, value);
-    mark(rule.group);
+    const TOptionRange range = row.range(*this);
+    const int fallback = std::clamp(row.fallback(*this), range.Min, range.Max);
+    const int value = std::max(TextToIntDef(text, fallback), row.least);
+    row.store(copy(row.group), OptionInRange(QString::fromUtf16(row.caption), value, range, fallback));
+    mark(row.group);
     return Field(field);
+}
+
+bool TAppearanceEdit::FieldRowComplete(TOptionsField field)
+{
+    const FieldRow &row = fieldRow(field);
+    return row.field == field && row.caption && row.value && row.store && row.range && row.fallback;
 }
 
 bool TAppearanceEdit::FillLocked(TOptionsGroup group)
@@ -421,22 +359,22 @@ void TAppearanceEdit::SetMarkText(const QString &text)
     mark(TOptionsGroup::Other);
 }
 
-bool TAppearanceEdit::SwitchConditionType(TConditionChoice type)
+QString TAppearanceEdit::ConditionSwitchQuestion(TConditionChoice type) const
+{
+    if (type == m_conditionType || !Marked(TOptionsGroup::Condition))
+        return {};
+    return saveQuestion(m_conditionType);
+}
+
+void TAppearanceEdit::SwitchConditionType(TConditionChoice type, bool keepChanges)
 {
     if (type == m_conditionType)
-        return true;
-    if (Marked(TOptionsGroup::Condition)) {
-        const MessageButton answer = MessageDlg(saveQuestion(m_conditionType), MessageKind::Confirmation,
-                                                mbYes | mbNo | mbCancel, 0, mbYes);
-        if (answer == mbCancel)
-            return false;
-        if (answer == mbYes)
-            ConditionRecord(m_conditionType).Assign(Copy(TOptionsGroup::Condition));
-    }
+        return;
+    if (keepChanges && Marked(TOptionsGroup::Condition))
+        ConditionRecord(m_conditionType).Assign(Copy(TOptionsGroup::Condition));
     m_conditionType = type;
     copy(TOptionsGroup::Condition).Assign(ConditionRecord(type));
     m_marks[size_t(TOptionsGroup::Condition)] = false;
-    return true;
 }
 
 void TAppearanceEdit::Apply(bool &changesSaved)
@@ -452,13 +390,10 @@ void TAppearanceEdit::Apply(bool &changesSaved)
     }
     if (Marked(TOptionsGroup::Other)) {
         // The mark text and the colour depth are kept for this run only.
-        writeInt(m_changes, "SnapSize", SnapSize);
-        writeInt(m_changes, "Margin", Margin);
-        writeBool(m_changes, "MatrixColorsConseq", MatrixColorsConseq);
-        writeBool(m_changes, "ShowProbabilityInGraph", ShowProbabilityInGraph);
-        writeBool(m_changes, "ShowMarkDependency", ShowMarkDependency);
-        writeInt(m_changes, "ConnectorRadius", ConnectorRadius);
-        writeInt(m_changes, "ArrowAlign", ArrowAlign);
+        WriteOptionKeys(m_changes, {QStringLiteral("SnapSize"), QStringLiteral("Margin"),
+                                    QStringLiteral("MatrixColorsConseq"), QStringLiteral("ShowProbabilityInGraph"),
+                                    QStringLiteral("ShowMarkDependency"), QStringLiteral("ConnectorRadius"),
+                                    QStringLiteral("ArrowAlign")});
         m_marks[size_t(TOptionsGroup::Other)] = false;
         changesSaved = false;
     }

@@ -27,6 +27,8 @@ enum class TOptionsField {
     MeasureOffsetX, MeasureOffsetY, MeasurePenWidth,
     SnapSize, Margin, ConnectorRadius,
 };
+/// One past the last field: the number of rows of the fields table.
+inline constexpr std::size_t OptionsFieldCount = std::size_t(TOptionsField::ConnectorRadius) + 1;
 
 /// The appearance record in force for a condition type.
 TGraphicsElementOptions &ConditionRecord(TConditionChoice type);
@@ -57,6 +59,8 @@ public:
     /// number outside what the stores accept takes the default with a warning. Marks the group;
     /// the Other tab's options change at once. The read-only gate height changes nothing.
     int SetField(TOptionsField field, const QString &text);
+    /// The field's row of the fields table has every part (for the checks over the table).
+    static bool FieldRowComplete(TOptionsField field);
 
     /// Gates keep their fill in this edition: for the gate group, shows "Sorry, this action is not
     /// implemented yet" and returns true.
@@ -82,10 +86,12 @@ public:
     void SetMarkDependency(bool on);
     void SetMarkText(const QString &text);
 
-    /// Switches the condition copy to another condition type. With unapplied condition changes it
-    /// asks whether to keep them: Yes puts them into the old type's record at once, No drops them,
-    /// Cancel keeps everything and returns false.
-    bool SwitchConditionType(TConditionChoice type);
+    /// The question to ask before switching the condition copy to that type: whether to keep the
+    /// unapplied condition changes (Yes, No or Cancel). Empty when there is nothing to ask.
+    QString ConditionSwitchQuestion(TConditionChoice type) const;
+    /// Switches the condition copy to another condition type. keepChanges (the answer Yes) puts the
+    /// unapplied condition changes into the old type's record at once; otherwise they are dropped.
+    void SwitchConditionType(TConditionChoice type, bool keepChanges);
 
     /// "Accept w/o close" and "Accept": every marked group into its record in force and into the
     /// change store, the marks cleared and changesSaved cleared for each; then the change store
@@ -95,9 +101,6 @@ public:
 private:
     TGraphicsElementOptions &copy(TOptionsGroup group);
     void mark(TOptionsGroup group) { m_marks[size_t(group)] = true; }
-    int fieldDefault(TOptionsField field) const;
-    TOptionRange fieldRange(TOptionsField field) const;
-    void storeField(TOptionsField field, int value);
 
     std::array<TGraphicsElementOptions, 5> m_copies;
     std::array<bool, 6> m_marks{};

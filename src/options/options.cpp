@@ -26,62 +26,33 @@ void ResetOptionsGlobals()
 
 namespace {
 
-struct RecordKey
-{
-    const char *prefix;
-    TGraphicsElementOptions *record;
-};
-
-// The order in which the records are read and written.
-const RecordKey kRecords[] = {
-    {"BarrierOptions", &BarrierOptions},
-    {"InitialCondOptions", &InitialCondOptions},
-    {"IntermediateCondOptions", &IntermediateCondOptions},
-    {"CriticalCondOptions", &CriticalCondOptions},
-    {"ConsequenceOptions", &ConsequenceOptions},
-    {"GateOptions", &GateOptions},
-    {"EventTreeOptions", &EventTreeOptions},
-    {"MeasureOptions", &MeasureOptions},
-};
-
 QString key(const char *name)
 {
     return QString::fromLatin1(name);
 }
 
-/// An integer option in its range (graphicsoptions.h gives the ranges); outside it, its default.
-void readInt(const TGenericSettings &store, const char *name, TOptionRange range, int fallback, int &target)
-{
-    ReadIntOption(store, key(name), range, fallback, target);
-}
-
-void readBool(const TGenericSettings &store, const char *name, bool &target)
+void readBool(const TGenericSettings &store, const QString &name, bool &target)
 {
     QString text;
-    if (!store.GetSettings(key(name), text))
+    if (!store.GetSettings(name, text))
         return;
     try {
         target = StrToBool(text);
     } catch (const EConvertError &error) {
-        throw EConvertError(QStringLiteral("The option %1 is not True or False: %2").arg(key(name), error.message()));
+        throw EConvertError(QStringLiteral("The option %1 is not True or False: %2").arg(name, error.message()));
     }
 }
 
-void readFloat(const TGenericSettings &store, const char *name, Extended &target)
-{
-    store.GetSettingsFloat(key(name), target);
-}
-
-void readList(const TGenericSettings &store, const char *name, QStringList &target)
+void readList(const TGenericSettings &store, const QString &name, QStringList &target)
 {
     QString text;
-    if (!store.GetSettings(key(name), text))
+    if (!store.GetSettings(name, text))
         return;
     QStringList entries;
     quantListFromText(text, entries);
     if (entries.size() > MaxClassListEntries) {
         MessageDlg(QStringLiteral("The option \"%1\" holds %2 entries, more than the %3 a list may have; it is not read.")
-                       .arg(key(name))
+                       .arg(name)
                        .arg(entries.size())
                        .arg(MaxClassListEntries),
                    MessageKind::Warning, mbOK);
@@ -91,7 +62,7 @@ void readList(const TGenericSettings &store, const char *name, QStringList &targ
         if (entry.size() > MaxTermLength) {
             MessageDlg(QStringLiteral("The option \"%1\" holds an entry of %2 characters, more than the %3 an entry may "
                                       "have; it is not read.")
-                           .arg(key(name))
+                           .arg(name)
                            .arg(entry.size())
                            .arg(MaxTermLength),
                        MessageKind::Warning, mbOK);
@@ -101,106 +72,183 @@ void readList(const TGenericSettings &store, const char *name, QStringList &targ
     target = entries;
 }
 
-void writeBool(TGenericSettings &store, const char *name, bool value)
+// The kinds of key, each a row maker: the key, the global it sets and what reading needs of it.
+
+TOptionKey recordKey(const char *prefix, TGraphicsElementOptions &record)
 {
-    store.SetSettings(key(name), BoolToText(value));
+    return {key(prefix), [&record](const TGenericSettings &store, const QString &name) { record.ReadSettings(store, name); },
+            [&record](TGenericSettings &store, const QString &name) { record.WriteSettings(store, name); }};
+}
+
+/// An integer in its range (graphicsoptions.h gives the ranges); outside it, its default.
+template<class Integer>
+TOptionKey intKey(const char *keyName, Integer &global, TOptionRange range, int fallback)
+{
+    TOptionKey row{key(keyName),
+                   [&global, range, fallback](const TGenericSettings &store, const QString &name) {
+                       int value = global;
+                       ReadIntOption(store, name, range, fallback, value);
+                       global = static_cast<Integer>(value);
+                   },
+                   [&global](TGenericSettings &store, const QString &name) { store.SetSettingsInt(name, global); }};
+    row.Range = range;
+    row.Default = fallback;
+    return row;
+}
+
+TOptionKey boolKey(const char *keyName, bool &global)
+{
+    return {key(keyName), [&global](const TGenericSettings &store, const QString &name) { readBool(store, name, global); },
+            [&global](TGenericSettings &store, const QString &name) { store.SetSettings(name, BoolToText(global)); }};
+}
+
+/// Colours take every value: only their low three bytes are drawn.
+TOptionKey colorKey(const char *keyName, TColor &global)
+{
+    return {key(keyName),
+            [&global](const TGenericSettings &store, const QString &name) {
+                int color = global;
+                store.GetSettingsInt(name, color);
+                global = color;
+            },
+            [&global](TGenericSettings &store, const QString &name) { store.SetSettingsInt(name, global); }};
+}
+
+TOptionKey floatKey(const char *keyName, Extended &global)
+{
+    return {key(keyName), [&global](const TGenericSettings &store, const QString &name) { store.GetSettingsFloat(name, global); },
+            [&global](TGenericSettings &store, const QString &name) { store.SetSettingsFloat(name, global); }};
+}
+
+/// A scale kept by its name.
+template<class Scale>
+TOptionKey scaleKey(const char *keyName, Scale &global, Scale (*fromName)(const QString &), QString (*toName)(Scale))
+{
+    return {key(keyName),
+            [&global, fromName](const TGenericSettings &store, const QString &name) {
+                QString text;
+                if (store.GetSettings(name, text))
+                    global = fromName(text);
+            },
+            [&global, toName](TGenericSettings &store, const QString &name) { store.SetSettings(name, toName(global)); }};
+}
+
+TOptionKey listKey(const char *keyName, QStringList &global)
+{
+    return {key(keyName), [&global](const TGenericSettings &store, const QString &name) { readList(store, name, global); },
+            [&global](TGenericSettings &store, const QString &name) { store.SetSettings(name, quantListToText(global)); }};
+}
+
+// Every key of the option set, in the order in which keys are read and written.
+const std::vector<TOptionKey> &optionKeys()
+{
+    static const std::vector<TOptionKey> keys = [] {
+        std::vector<TOptionKey> rows = {
+            recordKey("BarrierOptions", BarrierOptions),
+            recordKey("InitialCondOptions", InitialCondOptions),
+            recordKey("IntermediateCondOptions", IntermediateCondOptions),
+            recordKey("CriticalCondOptions", CriticalCondOptions),
+            recordKey("ConsequenceOptions", ConsequenceOptions),
+            recordKey("GateOptions", GateOptions),
+            recordKey("EventTreeOptions", EventTreeOptions),
+            recordKey("MeasureOptions", MeasureOptions),
+            intKey("Margin", Margin, MarginOptionRange, DefaultMargin),
+            intKey("ConnectorRadius", ConnectorRadius, ConnectorRadiusOptionRange, DefaultConnectorRadius),
+            intKey("SnapSize", SnapSize, SnapSizeOptionRange, DefaultSnapSize),
+            intKey("ArrowAlign", ArrowAlign, ArrowAlignOptionRange, DefaultArrowAlign),
+            scaleKey("FailureQuantification", FailureQuantification, FailureQuantFromName, FailureQuantName),
+            scaleKey("EventQuantification", EventQuantification, EventQuantFromName, EventQuantName),
+            scaleKey("ConditionQuantification", ConditionQuantification, ConditionQuantFromName, ConditionQuantName),
+            scaleKey("ConsequenceQuantification", ConsequenceQuantification, ConsequenceQuantFromName,
+                     ConsequenceQuantName),
+            // A standard consequence scale brings its own severities; only free text keeps a list.
+            {key("SeverityList"),
+             [](const TGenericSettings &store, const QString &name) {
+                 if (ConsequenceQuantification != csqFreeText)
+                     FillStandardSeverityList();
+                 else
+                     readList(store, name, SeverityList);
+             },
+             [](TGenericSettings &store, const QString &name) {
+                 if (ConsequenceQuantification == csqFreeText)
+                     store.SetSettings(name, quantListToText(SeverityList));
+             }},
+            listKey("FrequencyClassList", FrequencyClassList),
+            listKey("FrequencyClassNames", FrequencyClassNames),
+            {key("MatrixColorString"),
+             [](const TGenericSettings &store, const QString &name) {
+                 QString matrix;
+                 if (store.GetSettings(name, matrix)) {
+                     MatrixColorString = matrix;
+                     MatrixStringToArray();
+                 }
+             },
+             [](TGenericSettings &store, const QString &name) { store.SetSettings(name, MatrixColorString); }},
+            boolKey("MatrixColorsConseq", MatrixColorsConseq),
+            boolKey("ShowProbabilityInGraph", ShowProbabilityInGraph),
+            boolKey("ShowMarkDependency", ShowMarkDependency),
+            {key("ShowMarkDependencyString"),
+             [](const TGenericSettings &store, const QString &name) {
+                 ReadTextOption(store, name, MaxAppearanceTextLength, DefaultMarkDependencyString.toString(),
+                                ShowMarkDependencyString);
+             },
+             [](TGenericSettings &store, const QString &name) { store.SetSettings(name, ShowMarkDependencyString); }},
+            boolKey("ShowMeasuresInGraph", ShowMeasuresInGraph),
+            boolKey("KeepOptionsProject", KeepOptionsProject),
+            colorKey("clMatrixRed", clMatrixRed),
+            colorKey("clMatrixYellow", clMatrixYellow),
+            colorKey("clMatrixGreen", clMatrixGreen),
+            floatKey("MonthsPerYear", MonthsPerYear),
+            floatKey("DaysPerYear", DaysPerYear),
+            floatKey("DaysPerWeek", DaysPerWeek),
+            floatKey("HoursPerDay", HoursPerDay),
+            // Read only: the terminology in force is kept by the terminology dialog.
+            {key("Terminology"),
+             [](const TGenericSettings &store, const QString &name) {
+                 QString terminology;
+                 if (store.GetSettings(name, terminology))
+                     ApplyLocalTerminology(terminology);
+             },
+             nullptr},
+        };
+        return rows;
+    }();
+    return keys;
 }
 
 } // namespace
 
+const std::vector<TOptionKey> &OptionKeys()
+{
+    return optionKeys();
+}
+
+const TOptionKey *OptionKeyOf(const QString &name)
+{
+    for (const TOptionKey &row : optionKeys())
+        if (row.Key == name)
+            return &row;
+    return nullptr;
+}
+
 void ReadOptions(const TGenericSettings &store)
 {
-    for (const RecordKey &record : kRecords)
-        record.record->ReadSettings(store, key(record.prefix));
-
-    readInt(store, "Margin", MarginOptionRange, DefaultMargin, Margin);
-    readInt(store, "ConnectorRadius", ConnectorRadiusOptionRange, DefaultConnectorRadius, ConnectorRadius);
-    readInt(store, "SnapSize", SnapSizeOptionRange, DefaultSnapSize, SnapSize);
-    int arrowAlign = ArrowAlign;
-    readInt(store, "ArrowAlign", ArrowAlignOptionRange, DefaultArrowAlign, arrowAlign);
-    ArrowAlign = static_cast<unsigned char>(arrowAlign);
-
-    QString name;
-    if (store.GetSettings(key("FailureQuantification"), name))
-        FailureQuantification = FailureQuantFromName(name);
-    if (store.GetSettings(key("EventQuantification"), name))
-        EventQuantification = EventQuantFromName(name);
-    if (store.GetSettings(key("ConditionQuantification"), name))
-        ConditionQuantification = ConditionQuantFromName(name);
-    if (store.GetSettings(key("ConsequenceQuantification"), name))
-        ConsequenceQuantification = ConsequenceQuantFromName(name);
-
-    if (ConsequenceQuantification != csqFreeText)
-        FillStandardSeverityList();
-    else
-        readList(store, "SeverityList", SeverityList);
-    readList(store, "FrequencyClassList", FrequencyClassList);
-    readList(store, "FrequencyClassNames", FrequencyClassNames);
-    QString matrix;
-    if (store.GetSettings(key("MatrixColorString"), matrix)) {
-        MatrixColorString = matrix;
-        MatrixStringToArray();
-    }
-
-    readBool(store, "MatrixColorsConseq", MatrixColorsConseq);
-    readBool(store, "ShowProbabilityInGraph", ShowProbabilityInGraph);
-    readBool(store, "ShowMarkDependency", ShowMarkDependency);
-    ReadTextOption(store, key("ShowMarkDependencyString"), MaxAppearanceTextLength,
-                   DefaultMarkDependencyString.toString(), ShowMarkDependencyString);
-    readBool(store, "ShowMeasuresInGraph", ShowMeasuresInGraph);
-    readBool(store, "KeepOptionsProject", KeepOptionsProject);
-
-    // Colours take every value: only their low three bytes are drawn.
-    int color = clMatrixRed;
-    store.GetSettingsInt(key("clMatrixRed"), color);
-    clMatrixRed = color;
-    color = clMatrixYellow;
-    store.GetSettingsInt(key("clMatrixYellow"), color);
-    clMatrixYellow = color;
-    color = clMatrixGreen;
-    store.GetSettingsInt(key("clMatrixGreen"), color);
-    clMatrixGreen = color;
-
-    readFloat(store, "MonthsPerYear", MonthsPerYear);
-    readFloat(store, "DaysPerYear", DaysPerYear);
-    readFloat(store, "DaysPerWeek", DaysPerWeek);
-    readFloat(store, "HoursPerDay", HoursPerDay);
-
-    QString terminology;
-    if (store.GetSettings(key("Terminology"), terminology))
-        ApplyLocalTerminology(terminology);
+    for (const TOptionKey &row : optionKeys())
+        row.Read(store, row.Key);
 }
 
 void WriteOptions(TGenericSettings &store)
 {
-    for (const RecordKey &record : kRecords)
-        record.record->WriteSettings(store, key(record.prefix));
-    store.SetSettingsInt(key("Margin"), Margin);
-    store.SetSettingsInt(key("ConnectorRadius"), ConnectorRadius);
-    store.SetSettingsInt(key("SnapSize"), SnapSize);
-    store.SetSettingsInt(key("ArrowAlign"), ArrowAlign);
-    store.SetSettings(key("FailureQuantification"), FailureQuantName(FailureQuantification));
-    store.SetSettings(key("EventQuantification"), EventQuantName(EventQuantification));
-    store.SetSettings(key("ConditionQuantification"), ConditionQuantName(ConditionQuantification));
-    store.SetSettings(key("ConsequenceQuantification"), ConsequenceQuantName(ConsequenceQuantification));
-    if (ConsequenceQuantification == csqFreeText)
-        store.SetSettings(key("SeverityList"), quantListToText(SeverityList));
-    store.SetSettings(key("FrequencyClassList"), quantListToText(FrequencyClassList));
-    store.SetSettings(key("FrequencyClassNames"), quantListToText(FrequencyClassNames));
-    store.SetSettings(key("MatrixColorString"), MatrixColorString);
-    writeBool(store, "MatrixColorsConseq", MatrixColorsConseq);
-    writeBool(store, "ShowProbabilityInGraph", ShowProbabilityInGraph);
-    writeBool(store, "ShowMarkDependency", ShowMarkDependency);
-    store.SetSettings(key("ShowMarkDependencyString"), ShowMarkDependencyString);
-    writeBool(store, "ShowMeasuresInGraph", ShowMeasuresInGraph);
-    writeBool(store, "KeepOptionsProject", KeepOptionsProject);
-    store.SetSettingsInt(key("clMatrixRed"), clMatrixRed);
-    store.SetSettingsInt(key("clMatrixYellow"), clMatrixYellow);
-    store.SetSettingsInt(key("clMatrixGreen"), clMatrixGreen);
-    store.SetSettingsFloat(key("MonthsPerYear"), MonthsPerYear);
-    store.SetSettingsFloat(key("DaysPerYear"), DaysPerYear);
-    store.SetSettingsFloat(key("DaysPerWeek"), DaysPerWeek);
-    store.SetSettingsFloat(key("HoursPerDay"), HoursPerDay);
+    for (const TOptionKey &row : optionKeys())
+        if (row.Write)
+            row.Write(store, row.Key);
+}
+
+void WriteOptionKeys(TGenericSettings &store, const QStringList &names)
+{
+    for (const QString &name : names)
+        if (const TOptionKey *row = OptionKeyOf(name); row && row->Write)
+            row->Write(store, row->Key);
 }
 
 void SetDefaultOptionSet()

@@ -2,7 +2,13 @@
 
 #include "model/projectfile.h"
 
+#include "appearance/graphicsoptions.h"
+
 #include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
 
 class TGenericSettings;
 
@@ -18,6 +24,27 @@ inline constexpr qsizetype MaxClassListEntries = 100;
 
 /// Both switches as at program start (on).
 void ResetOptionsGlobals();
+
+/// One key of the option set: a row of the key table from which reading, writing and the dialogs'
+/// stores take the key, the global it sets and how. A record's key is the prefix of its entries.
+struct TOptionKey
+{
+    QString Key;
+    /// Sets the global from the store when the store holds the key (see ReadOptions).
+    std::function<void(const TGenericSettings &store, const QString &key)> Read;
+    /// Writes the global into the store; empty for a key that is only read ("Terminology").
+    std::function<void(TGenericSettings &store, const QString &key)> Write;
+    /// Integer keys: the values a store may give; outside them the key takes Default.
+    std::optional<TOptionRange> Range;
+    int Default = 0;
+};
+
+/// Every key, in the fixed order of reading and writing.
+const std::vector<TOptionKey> &OptionKeys();
+/// The row of the key; null for none.
+const TOptionKey *OptionKeyOf(const QString &name);
+/// Writes the named keys, in that order, as WriteOptions writes them.
+void WriteOptionKeys(TGenericSettings &store, const QStringList &names);
 
 /// Applies every option key the store holds with a non-empty value, in the fixed key order.
 /// A malformed number or Boolean throws EConvertError naming the key; the keys before it stay read.

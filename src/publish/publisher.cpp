@@ -583,10 +583,12 @@ bool Publisher::build(const std::function<void(const PageFile &)> &write, const 
              BuildRiskEvaluationTable(m_project, coConsequence), RiskEvaluationRowNaming(coConsequence));
     addTable(QStringLiteral("risk-evaluation-critical-events.html"), RiskEvaluationCaption(coCritical),
              BuildRiskEvaluationTable(m_project, coCritical), RiskEvaluationRowNaming(coCritical));
-    for (const ReportKind kind : AllReportKinds)
+    for (const ReportKind kind : AllReportKinds()) {
+        PrepareReport(m_project, kind);
         addTable(QStringLiteral("report-") + ReportKindCommandName(kind) + QStringLiteral(".html"),
                  QStringLiteral("List report: ") + ReportKindCaption(kind), BuildReportTable(m_project, kind),
                  ReportRowNaming(kind));
+    }
     UniqueFileNames thumbs(folder, QStringLiteral(".png"));
     for (int i = 0; i < m_project.Count(); ++i) {
         m_pageFiles.push_back(pages.next(m_project.GetDiagram(i)->Name()));

@@ -2,17 +2,11 @@
 
 TableRowNaming ReportRowNaming(ReportKind kind)
 {
-    switch (kind) {
-    case ReportKind::Barriers: return {0, 1, {FindKind::Barrier}};
-    case ReportKind::Gates: return {0, 1, {FindKind::Gate}};
-    case ReportKind::EventTreeBranches: return {0, 1, {FindKind::EventBranch}};
-    case ReportKind::Diagrams: return {0, -1, {FindKind::Diagram}};
-    case ReportKind::Conditions:
-        return {0, -1, {FindKind::InitialCondition, FindKind::IntermediateCondition, FindKind::CriticalEvent,
-                        FindKind::Consequence}};
-    case ReportKind::Measures: return {0, -1, {FindKind::Measure}};
-    default: return {}; // the project-wide kinds show in no diagram
-    }
+    // From the kinds table: the project-wide kinds show in no diagram.
+    const ReportRowLookup &lookup = ReportKindRowOf(kind).lookup;
+    if (lookup.kinds.empty())
+        return {};
+    return {0, lookup.diagramColumn, lookup.kinds};
 }
 
 TableRowNaming RiskEvaluationRowNaming(ConditionType evaluationType)

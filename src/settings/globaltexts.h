@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLatin1String>
 #include <QStringView>
 
 // Fixed texts of the program that more than one part shows. Unlike the terms they never follow a
@@ -16,5 +17,9 @@ inline constexpr QStringView NotDefinedTermsName = u"(Not defined)";
 /// Confirmation of "Reset Native Terminology" with a project open.
 inline constexpr QStringView ResetProjectTermsQuestion =
     u"Do you want to reset the Project\u00B4s terminology to Native?";
+
+/// A gate's kind as the information page and the list report name it.
+inline constexpr QLatin1String OrGate("OR Gate");
+inline constexpr QLatin1String AndGate("AND Gate");
 
 } // namespace GlobalTexts

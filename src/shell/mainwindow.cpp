@@ -1039,13 +1039,10 @@ QString TVantraMainForm::askPictureFileName(const QString &folder, const QString
     dialog.setOption(QFileDialog::ReadOnly, false);
     // Vector files have no size limit: the way out for a picture too large at a high zoom. The
     // ".tra.png" filter must give a ".tra.png" name even when only the base name is typed.
-    SetSaveFilters(dialog, {
-        {QStringLiteral("Portable Network Graphics (*.png)"), QStringLiteral("png")},
-        {QStringLiteral("Portable Network Graphics: White as Transparent Color (*.tra.png)"), QStringLiteral("tra.png")},
-        {QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("bmp")},
-        {QStringLiteral("Scalable Vector Graphics (*.svg)"), QStringLiteral("svg")},
-        {QStringLiteral("Portable Document Format (*.pdf)"), QStringLiteral("pdf")},
-    });
+    QList<std::pair<QString, QString>> filters;
+    for (const PictureFormat &format : PictureFormats())
+        filters.append({QString::fromUtf16(format.filter), QString::fromUtf16(format.ending).mid(1)});
+    SetSaveFilters(dialog, filters);
     dialog.selectFile(proposedName);
     dialog.setSizeGripEnabled(true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -1082,18 +1079,18 @@ void TVantraMainForm::saveGraph()
     const QString fileName = askPictureFileName(folder, proposed);
     if (fileName.isEmpty())
         return;
-    const QString lower = fileName.toLower();
+    const PictureFormat *format = PictureFormatOf(fileName);
+    if (!format)
+        return; // nothing is written for any other ending
     try {
         BusyCursor busy;
-        if (lower.endsWith(QLatin1String(".svg")) || lower.endsWith(QLatin1String(".pdf"))) {
+        if (format->vector) {
             bool written = false;
             m_view->drawKeepingSelection(
                 [&] { written = SaveDiagramVector(*diagram, *GraphElements, DiagramScale, fileName); });
             if (!written)
                 return;
         } else {
-            if (!lower.endsWith(QLatin1String(".png")) && !lower.endsWith(QLatin1String(".bmp")))
-                return; // nothing is written for any other ending
             QImage picture;
             if (!exportPicture(false, true, picture) || !SavePicture(picture, fileName))
                 return;

@@ -6,6 +6,7 @@
 #include "shell/helpviewer.h"
 #include "shell/projectfiles.h"
 #include "support/errors.h"
+#include "support/messages.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -532,10 +533,19 @@ void TOptionsForm::chooseFont(const Appearance &controls)
 void TOptionsForm::conditionTypeClicked(int type)
 {
     commitNumbers(); // a size typed for the old type belongs to it
-    if (!m_edit.SwitchConditionType(TConditionChoice(type))) {
-        fillConditionChoice(); // Cancel: back to the remembered type
-        return;
+    const TConditionChoice choice = TConditionChoice(type);
+    bool keepChanges = false;
+    const QString question = m_edit.ConditionSwitchQuestion(choice);
+    if (!question.isEmpty()) {
+        const MessageButton answer =
+            MessageDlg(question, MessageKind::Confirmation, mbYes | mbNo | mbCancel, 0, mbYes);
+        if (answer == mbCancel) {
+            fillConditionChoice(); // back to the remembered type
+            return;
+        }
+        keepChanges = answer == mbYes;
     }
+    m_edit.SwitchConditionType(choice, keepChanges);
     for (const Appearance &controls : m_appearance)
         if (controls.group == TOptionsGroup::Condition)
             fillAppearance(controls);

@@ -33,8 +33,8 @@ TReportForm::TReportForm(QWidget *parent) : TAnalysisForm(parent)
     label->setObjectName(QStringLiteral("Label1"));
     m_kinds = new QComboBox;
     m_kinds->setObjectName(QStringLiteral("ComboBox1"));
-    for (ReportKind kind : AllReportKinds)
-        m_kinds->addItem(ReportKindCaption(kind));
+    for (const ReportKindRow &kind : ReportKindRows())
+        m_kinds->addItem(QString::fromUtf16(kind.caption));
     m_kinds->setCurrentIndex(0);
     label->setBuddy(m_kinds);
     connect(m_kinds, &QComboBox::currentIndexChanged, this, &TReportForm::ComboBox1Change);
@@ -81,7 +81,7 @@ TReportForm::TReportForm(QWidget *parent) : TAnalysisForm(parent)
 ReportKind TReportForm::selectedKind() const
 {
     const int index = std::max(0, m_kinds->currentIndex());
-    return AllReportKinds[std::size_t(std::min(index, int(AllReportKinds.size()) - 1))];
+    return AllReportKinds()[std::size_t(std::min(index, int(AllReportKinds().size()) - 1))];
 }
 
 void TReportForm::writeHeadings()
@@ -119,14 +119,17 @@ void TReportForm::BtnGoClick()
 {
     if (!CurrentProject.Project)
         return;
+    PrepareReport(*CurrentProject.Project, selectedKind());
     grid()->showTable(BuildReportTable(*CurrentProject.Project, selectedKind()));
     m_excel->setEnabled(true);
 }
 
 void TReportForm::BtnExcelClick()
 {
-    if (CurrentProject.Project)
-        exportTable(BuildReportTable(*CurrentProject.Project, selectedKind()));
+    if (!CurrentProject.Project)
+        return;
+    PrepareReport(*CurrentProject.Project, selectedKind());
+    exportTable(BuildReportTable(*CurrentProject.Project, selectedKind()));
 }
 
 void TReportForm::showEvent(QShowEvent *event)

@@ -26,9 +26,12 @@ std::vector<GoldenCase> goldenCases()
         {S("risk-consequences.csv"), [](TBarrierProject &p) { return BuildRiskEvaluationTable(p, coConsequence); }},
         {S("risk-critical-events.csv"), [](TBarrierProject &p) { return BuildRiskEvaluationTable(p, coCritical); }},
     };
-    for (ReportKind kind : AllReportKinds)
+    for (ReportKind kind : AllReportKinds())
         cases.push_back({S("report-") + ReportKindCommandName(kind) + S(".csv"),
-                         [kind](TBarrierProject &p) { return BuildReportTable(p, kind); }});
+                         [kind](TBarrierProject &p) {
+                             PrepareReport(p, kind);
+                             return BuildReportTable(p, kind);
+                         }});
     return cases;
 }
 

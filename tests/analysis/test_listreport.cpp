@@ -1,6 +1,11 @@
 #include "analysis/listreport.h"
+#include "browser/informationpage.h"
+#include "model/project.h"
 #include "model/projectfile.h"
 #include "settings/terms.h"
+
+#include <QRegularExpression>
+#include <QSet>
 
 #include "analysisfixture.h"
 
@@ -12,6 +17,7 @@ std::optional<XlsxWorkbook> exportedReport(ReportKind kind)
     TOpenedProject opened = OpenAnalysisFixture();
     if (!opened.Loaded)
         return std::nullopt;
+    PrepareReport(*opened.Project, kind);
     return WrittenWorkbook(BuildReportTable(*opened.Project, kind), S("report-") + ReportKindCommandName(kind));
 }
 
@@ -20,7 +26,7 @@ std::optional<XlsxWorkbook> exportedReport(ReportKind kind)
 TEST(ListReport, KindsHaveCaptionsAndCommandNames)
 {
     QStringList captions;
-    for (ReportKind kind : AllReportKinds) {
+    for (ReportKind kind : AllReportKinds()) {
         captions << ReportKindCaption(kind);
         EXPECT_EQ(ReportKindFromCommandName(ReportKindCommandName(kind)), kind);
     }
@@ -29,6 +35,92 @@ TEST(ListReport, KindsHaveCaptionsAndCommandNames)
                                      S("Diagrams"), S("Event tree branches")}));
     EXPECT_EQ(ReportKindFromCommandName(S("Barriers")), std::nullopt);
     EXPECT_EQ(ReportKindFromCommandName(S("")), std::nullopt);
+}
+
+TEST(ListReport, EveryKindHasEveryPartOfItsRow)
+{
+    const std::vector<ReportKindRow> &rows = ReportKindRows();
+    ASSERT_EQ(int(rows.size()), ReportKindCount);
+    QSet<QString> captions;
+    QSet<QString> commandNames;
+    for (int index = 0; index < int(rows.size()); ++index) {
+        const ReportKindRow &row = rows[std::size_t(index)];
+        SCOPED_TRACE(index);
+        EXPECT_EQ(int(row.kind), index); // the row of a kind is found by its number
+        EXPECT_EQ(&ReportKindRowOf(row.kind), &row);
+        ASSERT_TRUE(row.caption && row.commandName && row.listRows);
+        const QString caption = QString::fromUtf16(row.caption);
+        const QString commandName = QString::fromUtf16(row.commandName);
+        EXPECT_FALSE(caption.isEmpty());
+        EXPECT_TRUE(commandName.contains(QRegularExpression(S("^[a-z]+(-[a-z]+)*$")))) << commandName.toStdString();
+        captions.insert(caption);
+        commandNames.insert(commandName);
+        // Every column has a heading and a workbook width.
+        ASSERT_FALSE(row.columns.empty());
+        for (const ReportColumn &column : row.columns) {
+            ASSERT_TRUE(column.term && column.separator);
+            EXPECT_FALSE(QByteArray(column.term).isEmpty());
+            EXPECT_TRUE(!column.second || !QByteArray(column.second).isEmpty()) << column.term;
+            EXPECT_GT(column.width, 0) << column.term;
+        }
+        EXPECT_EQ(ReportHeadings(row.kind).size(), qsizetype(row.columns.size()));
+        EXPECT_GE(row.wrapTo, 0);
+        // The row finds its element through columns that the kind has.
+        EXPECT_LT(row.lookup.diagramColumn, int(row.columns.size()));
+        if (row.lookup.diagramColumn >= 0)
+            EXPECT_FALSE(row.lookup.kinds.empty());
+    }
+    EXPECT_EQ(captions.size(), rows.size());
+    EXPECT_EQ(commandNames.size(), rows.size());
+    EXPECT_EQ(ReportKindCommandNames().split(S(", ")).size(), qsizetype(rows.size()));
+}
+
+TEST(ListReport, GateTypeIsTheKindLineOfTheInformationPage)
+{
+    TOpenedProject opened = OpenAnalysisFixture();
+    ASSERT_TRUE(opened.Loaded);
+    // Not a term: a terminology that renames the gate types leaves these words alone, on both.
+    SetTermText(TermIndexOfNative(S("OR")), S("Any of"));
+    SetTermText(TermIndexOfNative(S("AND")), S("All of"));
+    const AnalysisTable gates = BuildReportTable(*opened.Project, ReportKind::Gates);
+    ASSERT_EQ(gates.dataRowCount(), 2);
+    const QStringList expected = {S("AND Gate"), S("OR Gate")};
+    for (int row = 1; row <= 2; ++row) {
+        const QString type = gates.gridCell(row, 2).displayText();
+        EXPECT_EQ(type, expected.at(row - 1));
+        const TBarrierDiagram *diagram = opened.Project->GetFromName(gates.gridCell(row, 1).displayText());
+        ASSERT_TRUE(diagram);
+        const TAbstractElement *gate = diagram->DiagramBarriers.GetFromName(gates.gridCell(row, 0).displayText());
+        ASSERT_TRUE(gate);
+        EXPECT_TRUE(DisplayInformationHtml(gate, {opened.Project.get(), {}}).contains(S("<i>") + type + S("</i>")))
+            << type.toStdString();
+    }
+}
+
+TEST(ListReport, GridShowsEveryManagementFactorColumnLabelledAsTheWorkbook)
+{
+    TOpenedProject opened = OpenAnalysisFixture();
+    ASSERT_TRUE(opened.Loaded);
+    const QStringList factorHeadings = {S("Upkeep: Weight"), S("Upkeep: Rating"), S("Training, \"all\": Weight"),
+                                        S("Training, \"all\": Rating")};
+    for (const ReportKindRow &kind : ReportKindRows()) {
+        SCOPED_TRACE(QString::fromUtf16(kind.caption).toStdString());
+        const AnalysisTable table = BuildReportTable(*opened.Project, kind.kind);
+        const int own = int(kind.columns.size());
+        if (!kind.factorColumns) {
+            EXPECT_EQ(table.gridColumnCount(), 6);
+            continue;
+        }
+        // Two issues: a weight and a rating column each, after the kind's own columns.
+        ASSERT_EQ(table.gridColumnCount(), std::max(6, own + 4));
+        EXPECT_EQ(GridRowTexts(table, 0).mid(own, 4), factorHeadings);
+        EXPECT_EQ(GridRowTexts(table, 0).mid(0, own), ReportHeadings(kind.kind));
+        // Every value of the workbook's factor columns shows in the grid, in its row.
+        for (int row = 1; row <= table.dataRowCount(); ++row)
+            for (int column = own; column < own + 4; ++column)
+                EXPECT_EQ(GridRowTexts(table, row).at(column),
+                          table.cell(table.rowOfGridRow(row), column).displayText());
+    }
 }
 
 TEST(ListReport, HeadingsFollowTheTermsInForce)
@@ -56,7 +148,8 @@ TEST(ListReport, PerDiagramKindsKeepARowForEveryOperation)
     EXPECT_EQ(gates.dataRowCount(), 2);
     EXPECT_EQ(gates.gridRowCount, 2 + 6);
     EXPECT_EQ(gates.gridColumnWidths, (std::vector<int>{129, 129, 129, 129, 129, 64}));
-    EXPECT_EQ(GridRowTexts(gates, 2), (QStringList{S("Either"), S("Reactor"), S("OR"), S("Any path"), S(""), S("")}));
+    EXPECT_EQ(GridRowTexts(gates, 2),
+              (QStringList{S("Either"), S("Reactor"), S("OR Gate"), S("Any path"), S(""), S("")}));
     EXPECT_TRUE(GridRowTexts(gates, 3).join(QString()).isEmpty());
 
     const AnalysisTable branches = BuildReportTable(*opened.Project, ReportKind::EventTreeBranches);
@@ -72,6 +165,7 @@ TEST(ListReport, ShownNumbersHaveFifteenDigitsInTheUsersLocale)
     TOpenedProject opened = OpenAnalysisFixture();
     ASSERT_TRUE(opened.Loaded);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    PrepareReport(*opened.Project, ReportKind::Conditions);
     const AnalysisTable conditions = BuildReportTable(*opened.Project, ReportKind::Conditions);
     EXPECT_EQ(conditions.gridCell(3, 2).displayText(), S("1,0512"));
     EXPECT_TRUE(conditions.gridCell(3, 2).isNumber());
@@ -82,7 +176,7 @@ TEST(ListReport, ShownNumbersHaveFifteenDigitsInTheUsersLocale)
 TEST(ListReport, EmptyProjectListsOnlyTheHeadings)
 {
     TBarrierProject project;
-    for (ReportKind kind : AllReportKinds) {
+    for (ReportKind kind : AllReportKinds()) {
         const AnalysisTable table = BuildReportTable(project, kind);
         EXPECT_EQ(table.dataRowCount(), 0) << ReportKindCommandName(kind).toStdString();
         EXPECT_EQ(table.gridRowCount, 2);

@@ -23,6 +23,7 @@ struct CliRunOptions
     long long fileSizeLimit = 0; ///< every file the tool writes is limited to this many bytes (0: no limit)
     QString standardOutput;      ///< a file that takes the tool's standard output (empty: kept in out)
     long long addressSpaceLimit = 0; ///< the most memory the tool may map, in bytes (0: no limit)
+    QStringList environment;     ///< NAME=VALUE entries added to the tool's environment
 };
 
 /// Runs vantrix-cli with the arguments and waits for it (one minute at most).
@@ -39,6 +40,12 @@ inline CliRun RunCli(const QStringList &arguments, const CliRunOptions &options 
     });
     if (!options.standardOutput.isEmpty())
         process.setStandardOutputFile(options.standardOutput);
+    if (!options.environment.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString &entry : options.environment)
+            environment.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+        process.setProcessEnvironment(environment);
+    }
     process.start(QStringLiteral(VANTRIX_CLI_PATH), arguments);
     process.waitForFinished(60000);
     return {process.exitCode(), process.exitStatus() == QProcess::CrashExit,

@@ -1,5 +1,9 @@
 #include "clirun.h"
 
+#include "analysis/listreport.h"
+#include "graphics/diagrampicture.h"
+
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -19,12 +23,79 @@ TEST(Cli, HelpDescribesUsage)
 
 TEST(Cli, WrongUsageExitsTwo)
 {
+    const QString folder = MakeTempFolder(QStringLiteral("cli_wrong_usage"));
+    const QString plant = QStringLiteral(VANTRIX_EXAMPLES "/plant.vtlx");
     for (const QStringList &arguments :
-         {QStringList{}, QStringList{QStringLiteral("frobnicate")}, QStringList{QStringLiteral("--bogus")}}) {
+         {QStringList{}, QStringList{QStringLiteral("frobnicate")}, QStringList{QStringLiteral("--bogus")},
+          QStringList{QStringLiteral("render"), plant, QStringLiteral("-o"), folder + QStringLiteral("/x.unknown")},
+          QStringList{QStringLiteral("render"), plant, QStringLiteral("-o"), folder + QStringLiteral("/noending")}}) {
         const CliRun run = RunCli(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(run.err.contains(QStringLiteral("Usage:"))) << run.err.toStdString();
     }
+    EXPECT_TRUE(QDir(folder).isEmpty());
+}
+
+TEST(Cli, AFileThatHoldsNoProjectIsOneMessage)
+{
+    const QString file = TestDataPath(QStringLiteral("hostile/wrong_root.vtlx"));
+    const QString out = MakeTempFolder(QStringLiteral("cli_no_project")) + QStringLiteral("/x.png");
+    for (const QStringList &arguments : {QStringList{QStringLiteral("dump"), file},
+                                         QStringList{QStringLiteral("render"), file, QStringLiteral("-o"), out}}) {
+        SCOPED_TRACE(arguments.first().toStdString());
+        const CliRun run = RunCli(arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(file));
+        EXPECT_TRUE(run.err.contains(QStringLiteral("does not contain a proper Barrier diagram Project")));
+    }
+}
+
+TEST(Cli, HelpNamesEveryRowOfTheKindAndFormatTables)
+{
+    const CliRun general = RunCli({QStringLiteral("--help")});
+    const CliRun render = RunCli({QStringLiteral("render"), QStringLiteral("--help")});
+    const CliRun report = RunCli({QStringLiteral("report"), QStringLiteral("--help")});
+    // Words are checked with the line breaks of the wrapped texts as spaces.
+    const QString renderText = QString(render.out).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString reportText = QString(report.out).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    for (const PictureFormat &format : PictureFormats()) {
+        EXPECT_TRUE(renderText.contains(QString::fromUtf16(format.ending) + QLatin1Char(' '))
+                    || renderText.contains(QString::fromUtf16(format.ending) + QLatin1Char('.')))
+            << QString::fromUtf16(format.ending).toStdString();
+        EXPECT_TRUE(general.out.contains(QLatin1String(format.encoder))) << format.encoder;
+    }
+    for (const ReportKindRow &kind : ReportKindRows()) {
+        const QString name = QString::fromUtf16(kind.commandName);
+        EXPECT_TRUE(reportText.contains(QLatin1Char(' ') + name + QLatin1Char(','))
+                    || reportText.contains(QLatin1Char(' ') + name + QLatin1Char('.')))
+            << name.toStdString();
+    }
+    for (const QString &line : (render.out + report.out).split(QLatin1Char('\n')))
+        EXPECT_LE(line.size(), 90) << line.toStdString();
+}
+
+TEST(Cli, FailuresOfNoErrorTypeOfOursExitOneWithAMessage)
+{
+    struct Case
+    {
+        const char *failure;
+        QString message;
+    };
+    const QString folder = MakeTempFolder(QStringLiteral("cli_forced_failure"));
+    const QString plant = QStringLiteral(VANTRIX_EXAMPLES "/plant.vtlx");
+    for (const Case &row : {Case{"bad_alloc", QStringLiteral("vantrix-cli render: not enough memory")},
+                            Case{"exception", QStringLiteral("vantrix-cli render: the work failed: a failure asked")}}) {
+        SCOPED_TRACE(row.failure);
+        CliRunOptions options;
+        options.environment << QStringLiteral("VANTRIX_CLI_FAIL=") + QLatin1String(row.failure);
+        const CliRun run =
+            RunCli({QStringLiteral("render"), plant, QStringLiteral("-o"), folder + QStringLiteral("/one.png")}, options);
+        EXPECT_FALSE(run.crashed);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.startsWith(row.message)) << run.err.toStdString();
+    }
+    EXPECT_TRUE(QDir(folder).isEmpty());
 }
 
 #include "testsupport.h"

@@ -63,7 +63,7 @@ TEST(CliCompletion, OffersTheToolsOwnCommandsAndOptions)
 TEST(CliCompletion, OffersValuesForTheOptionsThatTakeThem)
 {
     QStringList kinds;
-    for (ReportKind kind : AllReportKinds)
+    for (ReportKind kind : AllReportKinds())
         kinds << ReportKindCommandName(kind);
     EXPECT_EQ(complete({QStringLiteral("report"), kExample, QStringLiteral("-k"), QString()}), sorted(kinds));
 

@@ -1,7 +1,9 @@
 #include "graphics/diagrampicture.h"
 #include "graphics/graphelements.h"
 #include "appearance/graphicsoptions.h"
+#include "model/project.h"
 #include "model/projectfile.h"
+#include "options/options.h"
 
 #include "testsupport.h"
 
@@ -117,3 +119,44 @@ TEST(DiagramPicture, ARedrawReusesThePictureOnlyWhenNothingElseHoldsIt)
 }
 
 } // namespace
+
+TEST(DiagramPicture, EveryFormatOfTheTableIsWrittenByItsWriter)
+{
+    const QString folder = MakeTempFolder(S("picture_formats"));
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    TOpenedProject opened = OpenProjectWithOptions(QStringLiteral(VANTRIX_EXAMPLES "/plant.vtlx"));
+    ASSERT_TRUE(opened.Loaded);
+    TBarrierDiagram &diagram = *opened.Project->GetDiagram(0);
+    TGraphElements graph(&diagram);
+    TDiagramScale scale;
+
+    QStringList endings;
+    for (const PictureFormat &format : PictureFormats()) {
+        ASSERT_TRUE(format.ending && format.filter && format.encoder);
+        const QString ending = QString::fromUtf16(format.ending);
+        SCOPED_TRACE(ending.toStdString());
+        EXPECT_TRUE(ending.startsWith(QLatin1Char('.')) && ending == ending.toLower());
+        EXPECT_FALSE(endings.contains(ending));
+        endings << ending;
+        // The dialog's filter offers the ending; a name with it, in any case, chooses the row.
+        EXPECT_TRUE(QString::fromUtf16(format.filter).endsWith(S("(*") + ending + S(")")));
+        EXPECT_EQ(PictureFormatOf(S("a.b") + ending.toUpper()), &format);
+
+        const QString file = folder + S("/picture") + ending;
+        if (format.vector) {
+            EXPECT_FALSE(SavePicture(picture, file));
+            ASSERT_TRUE(SaveDiagramVector(diagram, graph, scale, file));
+            const QByteArray written = ReadWholeFile(file);
+            EXPECT_TRUE(format.encoder == QByteArray("PDF") ? written.startsWith("%PDF") : written.contains("<svg"));
+        } else {
+            EXPECT_FALSE(SaveDiagramVector(diagram, graph, scale, file));
+            ASSERT_TRUE(SavePicture(picture, file));
+            EXPECT_EQ(QImageReader(file).format(), QByteArray(format.encoder).toLower());
+            EXPECT_EQ(QImage(file).hasAlphaChannel(), format.whiteTransparent);
+        }
+    }
+    EXPECT_EQ(PictureFormatOf(S("x.jpg")), nullptr);
+    EXPECT_EQ(PictureFormatOf(S("png")), nullptr);
+    EXPECT_EQ(PictureEndingsText(), endings.mid(0, endings.size() - 1).join(S(", ")) + S(" or ") + endings.last());
+}

@@ -14,7 +14,7 @@
 
 namespace {
 
-enum class Outcome { Loads, NotAProject, FileError, ConvertError };
+enum class Outcome { Loads, FileError, ConvertError };
 
 struct ExpectedMessage
 {
@@ -78,13 +78,6 @@ TEST_P(HostileFile, LoadsOrFailsClearly)
     case Outcome::ConvertError:
         expectErrorNamingFile<EConvertError>(path);
         break;
-    case Outcome::NotAProject: {
-        const TOpenedProject opened = LoadProjectFile(path);
-        EXPECT_FALSE(opened.Loaded);
-        EXPECT_EQ(opened.Project->Count(), 0);
-        EXPECT_EQ(opened.Project->AllConditions.Count(), 0);
-        break;
-    }
     case Outcome::Loads: {
         TOpenedProject opened = LoadProjectFile(path);
         EXPECT_TRUE(opened.Loaded);
@@ -109,9 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"not_xml.vtlx", Outcome::FileError, {}},
         HostileCase{"truncated.vtlx", Outcome::FileError, {}},
         HostileCase{"two_roots.vtlx", Outcome::FileError, {}},
-        HostileCase{"wrong_root.vtlx",
-                    Outcome::NotAProject,
-                    {{MessageKind::Plain, "This file does not contain a proper Barrier diagram Project"}}},
+        HostileCase{"wrong_root.vtlx", Outcome::FileError, {}},
         HostileCase{"non_numeric.vtlx",
                     Outcome::Loads,
                     {{MessageKind::Warning, kNotANumber},

@@ -68,13 +68,19 @@ const QByteArray kTwoDiagrams = R"(<?xml version="1.0" encoding="UTF-8"?>
 </BarrierProject>
 )";
 
-TEST_F(ProjectTest, WrongRootShowsMessageAndReadsNothing)
+TEST_F(ProjectTest, WrongRootIsAFileErrorNamingTheFileWithoutAMessageBox)
 {
-    const TOpenedProject opened = Load("wrongroot.xml", "<Project Name=\"P\"><AllConditions><Condition Name=\"A\"/></AllConditions></Project>");
-    EXPECT_FALSE(opened.Loaded);
-    EXPECT_EQ(opened.Project->AllConditions.Count(), 0);
-    ASSERT_EQ(messages.count(), 1);
-    EXPECT_EQ(messages.texts().first(), S("This file does not contain a proper Barrier diagram Project"));
+    const QString path = WriteProject(QStringLiteral("wrongroot.xml"),
+                                      "<Project Name=\"P\"><AllConditions><Condition Name=\"A\"/></AllConditions></Project>");
+    try {
+        LoadProjectFile(path);
+        ADD_FAILURE() << "a file that holds no project loaded";
+    } catch (const EFileError &error) {
+        EXPECT_TRUE(error.message().contains(path)) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(S("This file does not contain a proper Barrier diagram Project")));
+    }
+    // The caller shows the error once; the reading itself shows nothing.
+    EXPECT_EQ(messages.count(), 0);
 }
 
 TEST_F(ProjectTest, UnreadableFileIsAnErrorNamingTheFile)

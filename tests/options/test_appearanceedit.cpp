@@ -174,39 +174,35 @@ TEST(AppearanceEdit, FontsTheStoresCannotHoldAreRefused)
     EXPECT_EQ(messages.count(), 2);
 }
 
-TEST(AppearanceEdit, SwitchingTheConditionTypeAsksAboutUnappliedChanges)
+TEST(AppearanceEdit, SwitchingTheConditionTypeKeepsOrDropsUnappliedChanges)
 {
     const struct
     {
-        MessageButton answer;
-        TConditionChoice typeAfter;
+        bool keepChanges;
         int oldRecordWidth; // IntermediateCondOptions after the switch
-    } cases[] = {{mbYes, ccConsequence, 99}, {mbNo, ccConsequence, 80}, {mbCancel, ccIntermediate, 80}};
+    } cases[] = {{true, 99}, {false, 80}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(int(c.answer));
+        SCOPED_TRACE(c.keepChanges);
         ResetAppearanceGlobals();
         MessageRecorder messages;
-        messages.script({c.answer});
         TAppearanceEdit edit;
         edit.SetField(TOptionsField::ConditionWidth, S("99"));
-        EXPECT_EQ(edit.SwitchConditionType(ccConsequence), c.answer != mbCancel);
-        ASSERT_EQ(messages.count(), 1);
-        EXPECT_EQ(messages.texts().at(0),
+        EXPECT_EQ(edit.ConditionSwitchQuestion(ccConsequence),
                   S("Do you want to save the changes made to the Intermediate Conditions settings?"));
-        EXPECT_EQ(messages.requests().at(0).buttons, mbYes | mbNo | mbCancel);
-        EXPECT_EQ(messages.requests().at(0).defaultButton, mbYes);
-        EXPECT_EQ(edit.ConditionType(), c.typeAfter);
+        EXPECT_TRUE(edit.ConditionSwitchQuestion(ccIntermediate).isEmpty()); // no switch, no question
+        edit.SwitchConditionType(ccConsequence, c.keepChanges);
+        EXPECT_EQ(messages.count(), 0); // the dialog asks, not the rules
+        EXPECT_EQ(edit.ConditionType(), ccConsequence);
         EXPECT_EQ(IntermediateCondOptions.Width(), c.oldRecordWidth);
-        EXPECT_EQ(edit.Marked(TOptionsGroup::Condition), c.answer == mbCancel);
-        EXPECT_EQ(edit.Copy(TOptionsGroup::Condition).Width(), c.answer == mbCancel ? 99 : ConsequenceOptions.Width());
+        EXPECT_FALSE(edit.Marked(TOptionsGroup::Condition));
+        EXPECT_EQ(edit.Copy(TOptionsGroup::Condition).Width(), ConsequenceOptions.Width());
         EXPECT_EQ(edit.Changes().Count(), 0); // a kept change is in force, not stored
     }
     // Without changes there is no question.
-    MessageRecorder messages;
     TAppearanceEdit edit;
-    EXPECT_TRUE(edit.SwitchConditionType(ccInitial));
+    EXPECT_TRUE(edit.ConditionSwitchQuestion(ccInitial).isEmpty());
+    edit.SwitchConditionType(ccInitial, false);
     EXPECT_EQ(edit.Copy(TOptionsGroup::Condition), InitialCondOptions);
-    EXPECT_EQ(messages.count(), 0);
 }
 
 class AppearanceApply : public ::testing::Test
@@ -250,7 +246,7 @@ TEST_F(AppearanceApply, MarkedGroupsGoToTheRecordsAndStoresInOrder)
     TAppearanceEdit edit;
     edit.SetField(TOptionsField::MeasureHeight, S("44"));
     edit.SetPenColor(TOptionsGroup::Barrier, clBlue);
-    edit.SwitchConditionType(ccCritical);
+    edit.SwitchConditionType(ccCritical, false);
     edit.SetField(TOptionsField::ConditionWidth, S("123"));
     edit.SetMarkDependency(true);
     bool changesSaved = true;
@@ -316,7 +312,7 @@ TEST_F(AppearanceApply, ArrowAlignmentAloneIsNotStored)
 TEST_F(AppearanceApply, MatrixColoursMarkTheConditionGroupOnly)
 {
     TAppearanceEdit edit;
-    edit.SwitchConditionType(ccConsequence);
+    edit.SwitchConditionType(ccConsequence, false);
     edit.SetMatrixColorsConseq(true);
     EXPECT_TRUE(MatrixColorsConseq); // at once
     bool changesSaved = true;
@@ -406,3 +402,9 @@ TEST(AppearanceItems, StyleBoxesSelectByNameWithoutPrefix)
 }
 
 } // namespace
+
+TEST(AppearanceEdit, EveryFieldHasEveryPartOfItsRow)
+{
+    for (std::size_t index = 0; index < OptionsFieldCount; ++index)
+        EXPECT_TRUE(TAppearanceEdit::FieldRowComplete(TOptionsField(index))) << index;
+}

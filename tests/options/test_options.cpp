@@ -67,6 +67,45 @@ TEST_F(OptionsTest, WriteThenReadRestoresTheWholeSet)
     EXPECT_DOUBLE_EQ(double(DaysPerYear), 365.25);
 }
 
+TEST_F(OptionsTest, EveryRowOfTheKeyTableHasItsParts)
+{
+    QStringList keys;
+    for (const TOptionKey &row : OptionKeys()) {
+        SCOPED_TRACE(row.Key.toStdString());
+        EXPECT_FALSE(row.Key.isEmpty());
+        EXPECT_FALSE(keys.contains(row.Key));
+        keys << row.Key;
+        EXPECT_EQ(OptionKeyOf(row.Key), &row);
+        ASSERT_TRUE(row.Read);
+        // Only the terminology is read and never written here.
+        EXPECT_EQ(bool(row.Write), row.Key != S("Terminology"));
+        if (!row.Range)
+            continue;
+        // An integer key: its range's ends are taken, a value beyond them gives its default.
+        const TOptionRange range = *row.Range;
+        EXPECT_GE(row.Default, range.Min);
+        EXPECT_LE(row.Default, range.Max);
+        for (const int value : {range.Min, range.Max, range.Max + 1, range.Min - 1}) {
+            const bool inRange = value >= range.Min && value <= range.Max;
+            MessageRecorder messages;
+            TGenericSettings store;
+            store.SetSettingsInt(row.Key, value);
+            row.Read(store, row.Key);
+            TGenericSettings written;
+            row.Write(written, row.Key);
+            int read = 0;
+            EXPECT_TRUE(written.GetSettingsInt(row.Key, read));
+            EXPECT_EQ(read, inRange ? value : row.Default) << value;
+            EXPECT_EQ(messages.count(), inRange ? 0 : 1) << value;
+        }
+    }
+    // Whatever WriteOptions writes is a key of the table or an entry of a record's key.
+    TGenericSettings store;
+    WriteOptions(store);
+    for (const QString &name : Names(store))
+        EXPECT_TRUE(keys.contains(name) || keys.contains(name.section(QLatin1Char('.'), 0, 0))) << name.toStdString();
+}
+
 TEST_F(OptionsTest, WriteOrderFollowsTheKeyTable)
 {
     TGenericSettings store;

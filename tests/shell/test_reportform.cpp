@@ -114,6 +114,25 @@ TEST_F(ReportFormTest, WriteInTableListsEveryElementOfEachKind)
     EXPECT_GT(grid.rowCount(), 2);
 }
 
+TEST_F(ReportFormTest, TheManagementFactorColumnsShowEveryIssueLabelled)
+{
+    TReportForm *form = open();
+    const QAbstractItemModel &grid = *form->grid()->model();
+    choose(*form, ReportKind::BarrierTypes);
+    form->goButton()->click();
+    // Three issues: a weight and a rating column for each after the kind's two, named as in the CSV.
+    const QStringList headings = HeadingTexts(grid);
+    ASSERT_EQ(headings.size(), 2 + 2 * 3) << headings.join(S(" | ")).toStdString();
+    for (int column = 2; column < headings.size(); ++column)
+        EXPECT_TRUE(headings.at(column).endsWith(column % 2 == 0 ? S(": Weight") : S(": Rating")))
+            << headings.at(column).toStdString();
+    EXPECT_EQ(headings.at(2).chopped(8), headings.at(3).chopped(8)); // one issue over its pair
+    // The gates name their kind as the information page does.
+    choose(*form, ReportKind::Gates);
+    form->goButton()->click();
+    EXPECT_TRUE(grid.index(0, 2).data().toString().endsWith(S(" Gate")));
+}
+
 TEST_F(ReportFormTest, CellsShowAllTheirLinesAndWhatIsCutInATip)
 {
     TReportForm *form = open();
