@@ -195,8 +195,23 @@ bool WriteAutoSaveCopies(TBarrierProject &project)
 
 } // namespace
 
+namespace {
+quint64 g_changeCount = 0;
+} // namespace
+
+quint64 ProjectChangeCount()
+{
+    return g_changeCount;
+}
+
+void NoteProjectChange()
+{
+    ++g_changeCount;
+}
+
 void NewEmptyProject()
 {
+    NoteProjectChange();
     ReleaseAtExit();
     ReleaseProject();
     CurrentProject = MakeEmptyProject();
@@ -231,6 +246,7 @@ void InstallOpenedProject(TOpenedProject opened, const QString &fileName)
     CurrentProject.Project = std::move(opened.Project);
     CurrentProject.Document = std::move(opened.Document);
     CurrentProject.Loaded = opened.Loaded;
+    NoteProjectChange();
 
     const QFileInfo info(fileName);
     CurrentProject.Project->SetName(info.fileName());
