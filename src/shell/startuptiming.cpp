@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <unistd.h>
 #include <vector>
@@ -59,10 +60,14 @@ void NoteDiagramPainted()
     if (g_painted)
         return;
     g_painted = true;
-    if (!qEnvironmentVariableIsEmpty("VANTRIX_FIRST_PAINT_TIMING")) {
+    const QByteArray timing = qgetenv("VANTRIX_FIRST_PAINT_TIMING");
+    if (!timing.isEmpty()) {
         std::fprintf(stderr, "first diagram painted %.0f ms after process start\n",
                      millisecondsSinceProcessStart());
         std::fflush(stderr);
+        // For timing the whole process from outside: nothing was changed, nothing is to be saved.
+        if (timing == "exit")
+            std::_Exit(0);
     }
     std::vector<std::function<void()>> work;
     work.swap(deferredWork());
