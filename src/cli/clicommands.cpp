@@ -113,6 +113,8 @@ const std::vector<CliCommand> &CliCommands()
         AddRenderCommands(list);
         AddPageCommands(list);
         AddAnalysisCommands(list);
+        AddPublishCommands(list);
+        AddThumbnailCommands(list);
         return list;
     }();
     return commands;
