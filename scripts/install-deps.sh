@@ -6,6 +6,8 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-webengine-dev qt6-svg-dev libgl-dev
   libpugixml-dev libxlsxwriter-dev zlib1g-dev
+  # libpng: pictures are written as PNG with a quicker row filter than Qt's writer chooses.
+  libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   # pdftotext: the tests read the texts of written PDF documents back.

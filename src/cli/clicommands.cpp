@@ -83,7 +83,12 @@ QString ListInWords(const QStringList &items, const QString &conjunction)
 void CliPrint(const QString &text)
 {
     const QByteArray bytes = text.toLocal8Bit();
-    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) && !g_outputError)
+    CliPrintBytes(std::string_view(bytes.constData(), size_t(bytes.size())));
+}
+
+void CliPrintBytes(std::string_view bytes)
+{
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() && !g_outputError)
         g_outputError = errno ? errno : EIO;
 }
 

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <string_view>
 #include <vector>
 
 /// Exit codes of the command-line tool.
@@ -62,6 +63,8 @@ QString ListInWords(const QStringList &items, const QString &conjunction);
 /// Writes text to standard output / standard error in the local encoding. A failed write to
 /// standard output makes RunCli exit 1.
 void CliPrint(const QString &text);
+/// Bytes as they are, to standard output; a failed write is remembered as CliPrint's.
+void CliPrintBytes(std::string_view bytes);
 void CliPrintError(const QString &text);
 
 /// Refuses (EFileError) to write output when it is the input file, also through another path or

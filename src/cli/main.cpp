@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QGuiApplication>
 
+#include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 int main(int argc, char **argv)
@@ -23,5 +25,10 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("vantrix-cli"));
     SetDefaultOptions();
-    return RunCli(QGuiApplication::arguments().mid(1));
+    const int exitCode = RunCli(QGuiApplication::arguments().mid(1));
+    // Every output is written and standard output flushed. Tearing the application down would
+    // only cost time: the font database, never asked for by most commands, would be loaded just
+    // to be freed.
+    std::fflush(stderr);
+    std::_Exit(exitCode);
 }

@@ -8,10 +8,8 @@
 #include "options/options.h"
 #include "settings/terms.h"
 #include "support/errors.h"
+#include "support/jsonwriter.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace {
 
@@ -30,9 +28,12 @@ TOpenedProject openOrFail(const QString &fileName)
     return opened;
 }
 
-QJsonValue nameOrNull(const TAbstractElement *element)
+void nameOrNull(JsonStreamWriter &json, const TAbstractElement *element)
 {
-    return element ? QJsonValue(element->Name()) : QJsonValue(QJsonValue::Null);
+    if (element)
+        json.Value(element->Name());
+    else
+        json.Null();
 }
 
 /// A value as the diagram shows it: the number, a blank and the unit, or the number alone.
@@ -51,132 +52,224 @@ QString colorName(TColor color)
         .toUpper();
 }
 
-QJsonArray names(const TAbstractElementsList *list)
+void names(JsonStreamWriter &json, const TAbstractElementsList *list)
 {
-    QJsonArray result;
+    json.BeginArray();
     if (list)
         for (int i = 0; i < list->Count(); ++i)
-            result.append(nameOrNull(list->Items(i)));
-    return result;
+            nameOrNull(json, list->Items(i));
+    json.EndArray();
 }
 
-QJsonArray placements(const TConditionPosList &list)
+void placements(JsonStreamWriter &json, const TConditionPosList &list)
 {
-    QJsonArray result;
+    json.BeginArray();
     for (int i = 0; i < list.Count(); ++i) {
         const TConditionAux *aux = list.FGetAux(i);
-        result.append(QJsonObject{{QStringLiteral("name"), nameOrNull(aux->Condition())},
-                                  {QStringLiteral("x"), aux->AbsPosition().X()},
-                                  {QStringLiteral("y"), aux->AbsPosition().Y()}});
+        json.BeginObject();
+        json.Key("name");
+        nameOrNull(json, aux->Condition());
+        json.Key("x");
+        json.Value(aux->AbsPosition().X());
+        json.Key("y");
+        json.Value(aux->AbsPosition().Y());
+        json.EndObject();
     }
-    return result;
+    json.EndArray();
 }
 
-QJsonObject operationJson(const TBarrierProject &project, const TBasicOperation &operation)
+// Every object's keys in ascending order, as a JSON object of Qt keeps them.
+void operationJson(JsonStreamWriter &json, const TBarrierProject &project, const TBasicOperation &operation)
 {
-    QJsonObject json{{QStringLiteral("name"), operation.Name()},
-                     {QStringLiteral("x"), operation.AbsPosition().X()},
-                     {QStringLiteral("y"), operation.AbsPosition().Y()}};
+    json.BeginObject();
     if (const auto *barrier = dynamic_cast<const TBarrier *>(&operation)) {
-        json[QStringLiteral("kind")] = QStringLiteral("Barrier");
-        json[QStringLiteral("pfd")] = double(barrier->PFD());
         const Extended operational = barrier->OperationalPFD(&project);
-        json[QStringLiteral("operationalPfd")] = double(operational);
-        json[QStringLiteral("failureDisplay")] =
-            withUnit(FailureDisplayValue(operational), FailureQuantUnit[size_t(FailureQuantification)]);
-        json[QStringLiteral("demand")] = nameOrNull(barrier->DemandCondition());
-        json[QStringLiteral("failure")] = nameOrNull(barrier->ConditionOnFailure());
-        json[QStringLiteral("success")] = nameOrNull(barrier->ConditionOnSuccess());
-        json[QStringLiteral("genericBarrier")] = nameOrNull(barrier->GenericBarrier());
-        json[QStringLiteral("barrierType")] = nameOrNull(barrier->BarrierType());
-        json[QStringLiteral("commonElements")] = names(barrier->CommonElements.get());
+        json.Key("barrierType");
+        nameOrNull(json, barrier->BarrierType());
+        json.Key("commonElements");
+        names(json, barrier->CommonElements.get());
+        json.Key("demand");
+        nameOrNull(json, barrier->DemandCondition());
+        json.Key("failure");
+        nameOrNull(json, barrier->ConditionOnFailure());
+        json.Key("failureDisplay");
+        json.Value(withUnit(FailureDisplayValue(operational), FailureQuantUnit[size_t(FailureQuantification)]));
+        json.Key("genericBarrier");
+        nameOrNull(json, barrier->GenericBarrier());
+        json.Key("kind");
+        json.Value(QStringLiteral("Barrier"));
+        json.Key("name");
+        json.Value(operation.Name());
+        json.Key("operationalPfd");
+        json.Value(double(operational));
+        json.Key("pfd");
+        json.Value(double(barrier->PFD()));
+        json.Key("success");
+        nameOrNull(json, barrier->ConditionOnSuccess());
     } else if (const auto *gate = dynamic_cast<const TGate *>(&operation)) {
-        json[QStringLiteral("kind")] = QStringLiteral("Gate");
-        json[QStringLiteral("typeOf")] = gate->TypeOf() == gaAndGate ? QStringLiteral("AND") : QStringLiteral("OR");
-        json[QStringLiteral("visible")] = gate->Visible();
-        json[QStringLiteral("inputs")] = names(&gate->InputConditions);
-        json[QStringLiteral("output")] = nameOrNull(gate->OutputCondition());
+        json.Key("inputs");
+        names(json, &gate->InputConditions);
+        json.Key("kind");
+        json.Value(QStringLiteral("Gate"));
+        json.Key("name");
+        json.Value(operation.Name());
+        json.Key("output");
+        nameOrNull(json, gate->OutputCondition());
+        json.Key("typeOf");
+        json.Value(gate->TypeOf() == gaAndGate ? QStringLiteral("AND") : QStringLiteral("OR"));
+        json.Key("visible");
+        json.Value(gate->Visible());
     } else if (const auto *branch = dynamic_cast<const TEventBranch *>(&operation)) {
-        json[QStringLiteral("kind")] = QStringLiteral("EventBranch");
-        json[QStringLiteral("input")] = nameOrNull(branch->InputCondition());
-        QJsonArray outputs;
-        for (const auto &set : branch->OutputSets)
-            outputs.append(QJsonObject{{QStringLiteral("condition"), nameOrNull(set->Condition())},
-                                       {QStringLiteral("probability"), double(set->Probability())},
-                                       {QStringLiteral("text"), set->Text()},
-                                       {QStringLiteral("nodeOffSet"), set->NodeOffSet()}});
-        json[QStringLiteral("outputs")] = outputs;
-    }
-    return json;
-}
-
-QJsonObject optionsJson()
-{
-    return QJsonObject{{QStringLiteral("failureQuantification"), FailureQuantName(FailureQuantification)},
-                       {QStringLiteral("eventQuantification"), EventQuantName(EventQuantification)},
-                       {QStringLiteral("conditionQuantification"), ConditionQuantName(ConditionQuantification)},
-                       {QStringLiteral("consequenceQuantification"), ConsequenceQuantName(ConsequenceQuantification)},
-                       {QStringLiteral("severityList"), QJsonArray::fromStringList(SeverityList)},
-                       {QStringLiteral("frequencyClassList"), QJsonArray::fromStringList(FrequencyClassList)},
-                       {QStringLiteral("frequencyClassNames"), QJsonArray::fromStringList(FrequencyClassNames)},
-                       {QStringLiteral("matrixColorString"), MatrixColorString},
-                       {QStringLiteral("currentTermsName"), CurrentTermsName}};
-}
-
-QJsonObject projectJson(TBarrierProject &project)
-{
-    QJsonArray conditions;
-    for (int i = 0; i < project.AllConditions.Count(); ++i) {
-        const TCondition *condition = project.AllConditions.GetCondition(i);
-        QJsonObject json{{QStringLiteral("name"), condition->Name()},
-                                      {QStringLiteral("id"), condition->ID()},
-                                      {QStringLiteral("typeOf"), ConditionTypeToText(condition->TypeOf())},
-                                      {QStringLiteral("eventOrCondition"),
-                                       EventOrConditionToText(condition->EventOrCondition())},
-                                      {QStringLiteral("expectedFreq"), double(condition->ExpectedFreq())},
-                                      {QStringLiteral("severity"), condition->Severity()},
-                                      {QStringLiteral("visible"), condition->Visible()}};
-        if (condition->EventOrCondition() != eocUndetermined) {
-            const QString unit = condition->EventOrCondition() == eocEvent
-                                     ? EventQuantUnit[size_t(EventQuantification)]
-                                     : ConditionQuantUnit[size_t(ConditionQuantification)];
-            json[QStringLiteral("display")] = withUnit(ConditionDisplayValue(*condition), unit);
+        json.Key("input");
+        nameOrNull(json, branch->InputCondition());
+        json.Key("kind");
+        json.Value(QStringLiteral("EventBranch"));
+        json.Key("name");
+        json.Value(operation.Name());
+        json.Key("outputs");
+        json.BeginArray();
+        for (const auto &set : branch->OutputSets) {
+            json.BeginObject();
+            json.Key("condition");
+            nameOrNull(json, set->Condition());
+            json.Key("nodeOffSet");
+            json.Value(set->NodeOffSet());
+            json.Key("probability");
+            json.Value(double(set->Probability()));
+            json.Key("text");
+            json.Value(set->Text());
+            json.EndObject();
         }
-        if (condition->TypeOf() == coConsequence || condition->TypeOf() == coBoundary)
-            json[QStringLiteral("matrixColor")] = colorName(matrixColorOf(*condition));
-        conditions.append(json);
+        json.EndArray();
+    } else {
+        json.Key("name");
+        json.Value(operation.Name());
     }
-    QJsonArray diagrams;
-    for (int d = 0; d < project.Count(); ++d) {
-        TBarrierDiagram *diagram = project.GetDiagram(d);
-        const TBarrierGraphSize &size = diagram->GetGraphSize();
-        QJsonArray operations;
-        for (int i = 0; i < diagram->DiagramBarriers.Count(); ++i)
-            if (const TBasicOperation *operation = diagram->DiagramBarriers.GetObject(i))
-                operations.append(operationJson(project, *operation));
-        diagrams.append(QJsonObject{
-            {QStringLiteral("name"), diagram->Name()},
-            {QStringLiteral("graphSize"), QJsonArray{size.FUpperLeft.x(), size.FUpperLeft.y(),
-                                                     size.FLowerRight.x(), size.FLowerRight.y()}},
-            {QStringLiteral("criticalEvent"), nameOrNull(diagram->CriticalEvent())},
-            {QStringLiteral("initialConditions"), placements(diagram->InitialConditions)},
-            {QStringLiteral("intermediateConditions"), placements(diagram->IntermediateConditions)},
-            {QStringLiteral("consequences"), placements(diagram->Consequences)},
-            {QStringLiteral("operations"), operations}});
+    json.Key("x");
+    json.Value(operation.AbsPosition().X());
+    json.Key("y");
+    json.Value(operation.AbsPosition().Y());
+    json.EndObject();
+}
+
+void optionsJson(JsonStreamWriter &json)
+{
+    json.BeginObject();
+    json.Key("conditionQuantification");
+    json.Value(ConditionQuantName(ConditionQuantification));
+    json.Key("consequenceQuantification");
+    json.Value(ConsequenceQuantName(ConsequenceQuantification));
+    json.Key("currentTermsName");
+    json.Value(CurrentTermsName);
+    json.Key("eventQuantification");
+    json.Value(EventQuantName(EventQuantification));
+    json.Key("failureQuantification");
+    json.Value(FailureQuantName(FailureQuantification));
+    json.Key("frequencyClassList");
+    json.StringArray(FrequencyClassList);
+    json.Key("frequencyClassNames");
+    json.StringArray(FrequencyClassNames);
+    json.Key("matrixColorString");
+    json.Value(MatrixColorString);
+    json.Key("severityList");
+    json.StringArray(SeverityList);
+    json.EndObject();
+}
+
+void conditionJson(JsonStreamWriter &json, const TCondition &condition)
+{
+    json.BeginObject();
+    if (condition.EventOrCondition() != eocUndetermined) {
+        const QString unit = condition.EventOrCondition() == eocEvent ? EventQuantUnit[size_t(EventQuantification)]
+                                                                       : ConditionQuantUnit[size_t(ConditionQuantification)];
+        json.Key("display");
+        json.Value(withUnit(ConditionDisplayValue(condition), unit));
     }
-    QJsonArray commonElements;
+    json.Key("eventOrCondition");
+    json.Value(EventOrConditionToText(condition.EventOrCondition()));
+    json.Key("expectedFreq");
+    json.Value(double(condition.ExpectedFreq()));
+    json.Key("id");
+    json.Value(condition.ID());
+    if (condition.TypeOf() == coConsequence || condition.TypeOf() == coBoundary) {
+        json.Key("matrixColor");
+        json.Value(colorName(matrixColorOf(condition)));
+    }
+    json.Key("name");
+    json.Value(condition.Name());
+    json.Key("severity");
+    json.Value(condition.Severity());
+    json.Key("typeOf");
+    json.Value(ConditionTypeToText(condition.TypeOf()));
+    json.Key("visible");
+    json.Value(condition.Visible());
+    json.EndObject();
+}
+
+void diagramJson(JsonStreamWriter &json, const TBarrierProject &project, TBarrierDiagram &diagram)
+{
+    const TBarrierGraphSize &size = diagram.GetGraphSize();
+    json.BeginObject();
+    json.Key("consequences");
+    placements(json, diagram.Consequences);
+    json.Key("criticalEvent");
+    nameOrNull(json, diagram.CriticalEvent());
+    json.Key("graphSize");
+    json.BeginArray();
+    json.Value(size.FUpperLeft.x());
+    json.Value(size.FUpperLeft.y());
+    json.Value(size.FLowerRight.x());
+    json.Value(size.FLowerRight.y());
+    json.EndArray();
+    json.Key("initialConditions");
+    placements(json, diagram.InitialConditions);
+    json.Key("intermediateConditions");
+    placements(json, diagram.IntermediateConditions);
+    json.Key("name");
+    json.Value(diagram.Name());
+    json.Key("operations");
+    json.BeginArray();
+    for (int i = 0; i < diagram.DiagramBarriers.Count(); ++i)
+        if (const TBasicOperation *operation = diagram.DiagramBarriers.GetObject(i))
+            operationJson(json, project, *operation);
+    json.EndArray();
+    json.EndObject();
+}
+
+void projectJson(JsonStreamWriter &json, TBarrierProject &project)
+{
+    json.BeginObject();
+    json.Key("commonElements");
+    json.BeginArray();
     for (int i = 0; i < project.AllCommonElements.Count(); ++i) {
         const TCommonElement *element = project.AllCommonElements.GetCommonElement(i);
-        commonElements.append(QJsonObject{{QStringLiteral("name"), element->Name()},
-                                          {QStringLiteral("pfd"), double(element->PFD())},
-                                          {QStringLiteral("operationalPfd"), double(element->OperationalPFD(&project))}});
+        json.BeginObject();
+        json.Key("name");
+        json.Value(element->Name());
+        json.Key("operationalPfd");
+        json.Value(double(element->OperationalPFD(&project)));
+        json.Key("pfd");
+        json.Value(double(element->PFD()));
+        json.EndObject();
     }
-    return QJsonObject{{QStringLiteral("name"), project.Name()},
-                       {QStringLiteral("manCalculationMethod"), ManCalculationMethodToText(project.ManCalculationMethod())},
-                       {QStringLiteral("conditions"), conditions},
-                       {QStringLiteral("diagrams"), diagrams},
-                       {QStringLiteral("commonElements"), commonElements},
-                       {QStringLiteral("options"), optionsJson()}};
+    json.EndArray();
+    json.Key("conditions");
+    json.BeginArray();
+    for (int i = 0; i < project.AllConditions.Count(); ++i)
+        conditionJson(json, *project.AllConditions.GetCondition(i));
+    json.EndArray();
+    json.Key("diagrams");
+    json.BeginArray();
+    for (int d = 0; d < project.Count(); ++d)
+        diagramJson(json, project, *project.GetDiagram(d));
+    json.EndArray();
+    json.Key("manCalculationMethod");
+    json.Value(ManCalculationMethodToText(project.ManCalculationMethod()));
+    json.Key("name");
+    json.Value(project.Name());
+    json.Key("options");
+    optionsJson(json);
+    json.EndObject();
 }
 
 int runDump(const QStringList &rawArguments)
@@ -185,7 +278,10 @@ int runDump(const QStringList &rawArguments)
     const QString fileName = requireOne(arguments, QStringLiteral("project file"));
     TOpenedProject opened = openOrFail(fileName);
     opened.Project->UpdateConditionStates();
-    CliPrint(QString::fromUtf8(QJsonDocument(projectJson(*opened.Project)).toJson(QJsonDocument::Indented)));
+    // Streamed: the document of a large project never stands whole in memory.
+    JsonStreamWriter json(CliPrintBytes);
+    projectJson(json, *opened.Project);
+    json.Finish();
     return ExitOk;
 }
 

@@ -2,6 +2,7 @@
 
 #include "graphics/canvas.h"
 #include "graphics/graphelements.h"
+#include "graphics/pngencoder.h"
 #include "appearance/graphicsoptions.h"
 #include "graphics/graphicstools.h"
 #include "model/project.h"
@@ -237,13 +238,22 @@ bool SavePicture(const QImage &picture, const QString &fileName)
             out = WhiteAsTransparent(picture);
         }
     }
+    const auto cannotEncode = [&] {
+        return EFileError(QStringLiteral("Cannot write the picture %1: the picture cannot be encoded as %2")
+                              .arg(fileName, QLatin1String(format)));
+    };
     QByteArray bytes;
-    {
+    if (qstrcmp(format, "PNG") == 0) {
+        try {
+            bytes = EncodePng(out);
+        } catch (const EVantrixError &) {
+            throw cannotEncode();
+        }
+    } else {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         if (!out.save(&buffer, format))
-            throw EFileError(QStringLiteral("Cannot write the picture %1: the picture cannot be encoded as %2")
-                                 .arg(fileName, QLatin1String(format)));
+            throw cannotEncode();
     }
     writePictureFile(fileName, bytes);
     return true;

@@ -799,6 +799,9 @@ void TAbstractElementsList::WriteReferencesTo(const char *referenceTag)
 {
     if (!XNode)
         return;
+    // Most lists are saved as they were read: found so without building them again.
+    if (SameNameReferences(XNode, referenceTag, FItems, [](const TAbstractElement *element) { return element->Name(); }))
+        return;
     ReplaceChildrenIfChanged(XNode, [&](TXMLNode scratch) {
         for (const TAbstractElement *element : FItems)
             if (element)

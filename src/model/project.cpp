@@ -262,8 +262,37 @@ TConditionAux *TBarrierDiagram::GetAuxFromCondition(const TCondition *condition)
 
 namespace {
 
+/// The names the diagram's operations use, gathered in one pass over them: conditions are matched
+/// by name, as the single checks of TCondition do, so a look-up per condition stays constant.
+struct ConditionUse
+{
+    explicit ConditionUse(const TBarrierDiagram &diagram)
+    {
+        const TBarriers &operations = diagram.DiagramBarriers;
+        for (int i = 0; i < operations.Count(); ++i) {
+            const TBasicOperation *operation = operations.GetObject(i);
+            if (!operation)
+                continue;
+            addNames(operation->InputConditions, inputs);
+            addNames(operation->OutputConditions,
+                     operation->InputConditions.Count() > 0 ? outputs : looseOutputs);
+        }
+    }
+
+    static void addNames(const TConditionList &list, QSet<QString> &names)
+    {
+        for (int i = 0; i < list.Count(); ++i)
+            if (const TAbstractElement *item = list.Items(i))
+                names.insert(item->Name());
+    }
+
+    QSet<QString> inputs;       ///< inputs of any operation
+    QSet<QString> outputs;      ///< outputs of operations that have inputs
+    QSet<QString> looseOutputs; ///< outputs of operations without inputs
+};
+
 /// Moves every record of list to the list its condition's use in the diagram calls for.
-void ConditionPlacement(TBarrierDiagram &diagram, TConditionPosList &list)
+void ConditionPlacement(TBarrierDiagram &diagram, TConditionPosList &list, const ConditionUse &use)
 {
     for (int i = list.Count() - 1; i >= 0; --i) {
         if (i >= list.Count())
@@ -273,8 +302,9 @@ void ConditionPlacement(TBarrierDiagram &diagram, TConditionPosList &list)
             list.Delete(i);
             continue;
         }
-        const bool input = condition->CheckUsedAsInput(&diagram);
-        const bool output = condition->CheckUsedAsOutput(&diagram);
+        const QString name = condition->Name();
+        const bool input = use.inputs.contains(name);
+        const bool output = use.outputs.contains(name);
         if (input && output) {
             list.MoveToList(condition, diagram.IntermediateConditions);
             condition->SetTypeOf(coIntermediate);
@@ -286,7 +316,7 @@ void ConditionPlacement(TBarrierDiagram &diagram, TConditionPosList &list)
             condition->SetTypeOf(coConsequence);
         } else if (condition == diagram.CriticalEvent()) {
             condition->SetTypeOf(coCritical);
-        } else if (condition->CheckUsedAsLooseOutput(&diagram)) {
+        } else if (use.looseOutputs.contains(name)) {
             list.MoveToList(condition, diagram.InitialConditions);
             condition->SetTypeOf(coInitial);
         } else {
@@ -348,9 +378,10 @@ Box BoxWithMeasures(const TGraphicsElementOptions &options, bool hasMeasures, in
 
 void TBarrierDiagram::UpdateConditions()
 {
-    ConditionPlacement(*this, InitialConditions);
-    ConditionPlacement(*this, IntermediateConditions);
-    ConditionPlacement(*this, Consequences);
+    const ConditionUse use(*this);
+    ConditionPlacement(*this, InitialConditions, use);
+    ConditionPlacement(*this, IntermediateConditions, use);
+    ConditionPlacement(*this, Consequences, use);
     if (FCriticalEvent) {
         if (IntermediateConditions.FGetIndex(FCriticalEvent->Name()) < 0)
             FCriticalEvent = nullptr;

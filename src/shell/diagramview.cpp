@@ -11,6 +11,7 @@
 #include "model/supportelements.h"
 #include "support/errors.h"
 #include "support/messages.h"
+#include "shell/startuptiming.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -86,6 +87,8 @@ protected:
             for (const QRect &blank : QRegion(rect) - QRegion(shown))
                 painter.fillRect(blank, Qt::white);
         }
+        if (!m_view->m_windowPicture.isNull())
+            NoteDiagramPainted();
     }
     void mousePressEvent(QMouseEvent *event) override
     {

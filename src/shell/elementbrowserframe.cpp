@@ -2,11 +2,15 @@
 
 #include "browser/informationpage.h"
 #include "shell/projectfiles.h"
+#include "shell/startuptiming.h"
 #include "support/environment.h"
 #include "support/messages.h"
 
 #include <QFileInfo>
+#include <QLayout>
 #include <QMetaObject>
+#include <QPalette>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QFontDatabase>
@@ -146,7 +150,27 @@ TElementBrowserFrame::TElementBrowserFrame(QWidget *parent)
     setToolTip(InformationFrameHint);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new QWebEngineView(this);
+    // White as the empty page, until the web engine is there.
+    setAutoFillBackground(true);
+    QPalette blank = palette();
+    blank.setColor(QPalette::Window, Qt::white);
+    setPalette(blank);
+    // Starting the web engine takes long; the first diagram does not wait for it. A frame of a
+    // window whose diagram is never painted gets it at its first use.
+    AfterFirstDiagramPaint([frame = QPointer<TElementBrowserFrame>(this)] {
+        if (frame)
+            frame->ensureView();
+    });
+}
+
+TElementBrowserFrame::~TElementBrowserFrame() = default;
+
+void TElementBrowserFrame::ensureView() const
+{
+    if (m_view)
+        return;
+    auto *self = const_cast<TElementBrowserFrame *>(this);
+    m_view = new QWebEngineView(self);
     m_view->setObjectName(QStringLiteral("WebBrowser1"));
     // No Back, Reload, Save or View Source: the view shows the page and nothing else.
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
@@ -158,18 +182,33 @@ TElementBrowserFrame::TElementBrowserFrame(QWidget *parent)
     m_page->settings()->setFontFamily(QWebEngineSettings::StandardFont, general.family());
     m_page->settings()->setFontFamily(QWebEngineSettings::SansSerifFont, general.family());
     m_page->settings()->setFontSize(QWebEngineSettings::DefaultFontSize, QFontInfo(general).pixelSize());
-    layout->addWidget(m_view);
+    self->layout()->addWidget(m_view);
+    if (m_pendingUrl.isValid()) {
+        m_page->setPageUrl(m_pendingUrl);
+        m_view->setUrl(m_pendingUrl);
+    }
 }
-
-TElementBrowserFrame::~TElementBrowserFrame() = default;
 
 QWebEngineView *TElementBrowserFrame::view() const
 {
+    ensureView();
     return m_view;
+}
+
+TInformationWebPage *TElementBrowserFrame::page() const
+{
+    ensureView();
+    return m_page;
 }
 
 void TElementBrowserFrame::ClearInformation()
 {
+    if (!m_view) {
+        // Written as always, shown once the web engine is there.
+        m_pendingUrl = QUrl();
+        m_pendingUrl = QUrl::fromLocalFile(WriteInformationPage(ClearInformationHtml()));
+        return;
+    }
     WriteAndShowPage(ClearInformationHtml());
 }
 
@@ -187,6 +226,8 @@ void TElementBrowserFrame::DisplayInformation(TAbstractElement *element)
 
 void TElementBrowserFrame::WriteAndShowPage(const QString &html)
 {
+    m_pendingUrl = QUrl();
+    ensureView();
     m_view->setUrl(kBlank);
     const QUrl url = QUrl::fromLocalFile(WriteInformationPage(html));
     m_page->setPageUrl(url);

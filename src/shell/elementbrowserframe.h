@@ -68,15 +68,19 @@ public:
     void ClearInformation();
     /// Writes and shows the element's page; a null element shows the empty page.
     void DisplayInformation(TAbstractElement *element);
-    /// The web view; tests wait on its loadFinished.
+    /// The web view (started here when it is not yet); tests wait on its loadFinished.
     QWebEngineView *view() const;
-    TInformationWebPage *page() const { return m_page; }
+    TInformationWebPage *page() const;
+    /// Starts the web engine's view now rather than after the first diagram or at first use.
+    void ensureView() const;
 
 private:
     /// Blank page, then the file written anew, then the file shown. A file that cannot be written
     /// throws EFileError and leaves the blank page.
     void WriteAndShowPage(const QString &html);
 
-    QWebEngineView *m_view = nullptr;
-    TInformationWebPage *m_page = nullptr;
+    // Made on demand: see ensureView.
+    mutable QWebEngineView *m_view = nullptr;
+    mutable TInformationWebPage *m_page = nullptr;
+    QUrl m_pendingUrl; ///< the empty page written before the view was there
 };

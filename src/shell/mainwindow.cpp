@@ -789,12 +789,14 @@ void TVantraMainForm::onElementSelected(TGraphElement *element)
 void TVantraMainForm::onDiagramEdited()
 {
     ChangesSaved = false;
+    NoteProjectChange();
     AutoSaveIfDue();
     UpdateMenuStates();
 }
 
 void TVantraMainForm::RefreshAfterChange()
 {
+    NoteProjectChange();
     ShowDiagram(CurrentDiagram);
     // The page of the selected element shows terms and units that may have changed.
     if (TGraphElement *selected = m_view->SelectedElement()) {

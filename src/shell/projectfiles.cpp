@@ -190,8 +190,23 @@ bool WriteAutoSaveCopies(TBarrierProject &project)
 
 } // namespace
 
+namespace {
+quint64 g_changeCount = 0;
+} // namespace
+
+quint64 ProjectChangeCount()
+{
+    return g_changeCount;
+}
+
+void NoteProjectChange()
+{
+    ++g_changeCount;
+}
+
 void NewEmptyProject()
 {
+    NoteProjectChange();
     ReleaseAtExit();
     ReleaseProject();
     CurrentProject = MakeEmptyProject();
@@ -226,6 +241,7 @@ void InstallOpenedProject(TOpenedProject opened, const QString &fileName)
     CurrentProject.Project = std::move(opened.Project);
     CurrentProject.Document = std::move(opened.Document);
     CurrentProject.Loaded = opened.Loaded;
+    NoteProjectChange();
 
     const QFileInfo info(fileName);
     CurrentProject.Project->SetName(info.fileName());

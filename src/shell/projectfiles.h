@@ -25,6 +25,11 @@ extern bool ChangesSaved;
 extern bool ProjectFileCurrent;
 extern QDateTime LastSaveTime;
 
+/// Bumped by every change of the project, its options, terms or matrix (and by every project
+/// replaced), so that a window can tell whether what it built is still current. Never goes back.
+quint64 ProjectChangeCount();
+void NoteProjectChange();
+
 /// Releases the graph and the project, then makes the empty project "No Project".
 void NewEmptyProject();
 

@@ -86,6 +86,7 @@ ReportKind TReportForm::selectedKind() const
 
 void TReportForm::writeHeadings()
 {
+    m_listedAt.reset();
     grid()->showTable(ReportHeadingTable(selectedKind()));
     const bool chosen = m_kinds->currentIndex() >= 0;
     m_go->setEnabled(chosen);
@@ -112,6 +113,9 @@ std::optional<TableRowElement> TReportForm::elementOfRow(int gridRow) const
 
 void TReportForm::windowActivated()
 {
+    // A listing made with nothing changed since is what "Write in table" would give again.
+    if (m_listedAt && *m_listedAt == ProjectChangeCount())
+        return;
     FormActivate();
 }
 
@@ -121,6 +125,7 @@ void TReportForm::BtnGoClick()
         return;
     PrepareReport(*CurrentProject.Project, selectedKind());
     grid()->showTable(BuildReportTable(*CurrentProject.Project, selectedKind()));
+    m_listedAt = ProjectChangeCount();
     m_excel->setEnabled(true);
 }
 

@@ -3,6 +3,8 @@
 #include "analysis/listreport.h"
 #include "shell/analysisform.h"
 
+#include <optional>
+
 class QComboBox;
 class QPushButton;
 class QRadioButton;
@@ -15,7 +17,8 @@ class TReportForm : public TAnalysisForm
 public:
     explicit TReportForm(QWidget *parent = nullptr);
 
-    /// The headings of the chosen kind over an empty table.
+    /// The headings of the chosen kind over an empty table. Coming back to the window does this
+    /// only when the project, options or terms changed since the table was filled.
     void FormActivate();
     /// The same for a newly chosen kind.
     void ComboBox1Change();
@@ -44,4 +47,6 @@ private:
     QPushButton *m_go = nullptr;
     QPushButton *m_excel = nullptr;
     bool m_placed = false;
+    /// ProjectChangeCount when the table was filled; none while it shows only headings.
+    std::optional<quint64> m_listedAt;
 };

@@ -62,7 +62,13 @@ void TRiskEvaluationForm::FormActivate()
     setWindowTitle(RiskEvaluationCaption(EvaluationType));
     if (!CurrentProject.Project)
         return;
+    // A large project's table takes seconds; the one shown is what a rebuild would give unless
+    // something changed since it was built.
+    const Built now{ProjectChangeCount(), EvaluationType};
+    if (m_built && *m_built == now)
+        return;
     grid()->showTable(BuildRiskEvaluationTable(*CurrentProject.Project, EvaluationType));
+    m_built = now;
 }
 
 void TRiskEvaluationForm::BtnExcelClick()

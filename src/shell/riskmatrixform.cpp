@@ -167,6 +167,7 @@ void TRiskMatrixForm::Fillwholematrixyellow1Click()
 {
     grid()->changeCells([](AnalysisTable &table) { FillRiskMatrixYellow(table); });
     ChangesSaved = false;
+    NoteProjectChange();
 }
 
 void TRiskMatrixForm::Copy1Click()
@@ -201,6 +202,7 @@ void TRiskMatrixForm::chooseColor(TColor &matrixColor, const QString &optionKey)
     paintShapes();
     grid()->changeCells([](AnalysisTable &table) { ColorRiskMatrixCells(table); });
     ChangesSaved = false;
+    NoteProjectChange();
 }
 
 void TRiskMatrixForm::BtnRedColorClick()

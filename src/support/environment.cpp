@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -214,6 +215,14 @@ bool ReadFileContents(const QString &fileName, qint64 sizeLimit, QByteArray &con
 
 bool WriteFileAtomically(const QString &fileName, const QByteArray &contents, QString *errorText)
 {
+    return WriteFileAtomically(
+        fileName, [&contents](const AtomicFileSink &sink) { sink(contents.constData(), size_t(contents.size())); },
+        errorText);
+}
+
+bool WriteFileAtomically(const QString &fileName, const std::function<void(const AtomicFileSink &sink)> &produce,
+                         QString *errorText)
+{
     const auto fail = [errorText](const QString &reason) {
         if (errorText)
             *errorText = reason;
@@ -267,8 +276,39 @@ bool WriteFileAtomically(const QString &fileName, const QByteArray &contents, QS
     }
     if (::fchmod(fd, mode) != 0)
         return abandon(errno, true);
-    if (!writeAll(fd, contents.constData(), contents.size()))
-        return abandon(errno, true);
+    // Small pieces are gathered, so that a producer writing a few bytes at a time costs no call each.
+    constexpr size_t kGather = size_t(1) << 20;
+    std::string gathered;
+    int writeError = 0;
+    const auto flush = [&] {
+        if (!writeError && !gathered.empty() && !writeAll(fd, gathered.data(), qint64(gathered.size())))
+            writeError = errno ? errno : EIO;
+        gathered.clear();
+    };
+    try {
+        produce([&](const char *data, size_t size) {
+            if (writeError)
+                return;
+            if (size >= kGather) {
+                flush();
+                if (!writeError && !writeAll(fd, data, qint64(size)))
+                    writeError = errno ? errno : EIO;
+                return;
+            }
+            if (gathered.capacity() < kGather)
+                gathered.reserve(kGather);
+            if (gathered.size() + size > kGather)
+                flush();
+            gathered.append(data, size);
+        });
+        flush();
+    } catch (...) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        throw;
+    }
+    if (writeError)
+        return abandon(writeError, true);
     // Some file systems cannot sync; they say so with EINVAL, which is no failure of this write.
     if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)
         return abandon(errno, true);

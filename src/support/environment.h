@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
+#include <functional>
+
 /// The folder of local settings, terminology, autosave copies and the information page:
 /// $APPDATA/<program name> when APPDATA is set, else the XDG data folder of the program.
 /// No trailing separator; the folder is not created here.
@@ -22,6 +25,13 @@ bool OpenURLInBrowser(const QString &address);
 /// followed and stays a link. Missing folders are made. Returns false and puts the system's reason
 /// into errorText (when given); callers name the file in their message.
 bool WriteFileAtomically(const QString &fileName, const QByteArray &contents, QString *errorText = nullptr);
+
+/// Hands the bytes of a file to WriteFileAtomically piece by piece.
+using AtomicFileSink = std::function<void(const char *data, size_t size)>;
+/// The same, for contents too large to hold twice: produce writes them, piece by piece, into the
+/// sink it is given (writing stops counting after the first failure, which fails the whole write).
+bool WriteFileAtomically(const QString &fileName, const std::function<void(const AtomicFileSink &sink)> &produce,
+                         QString *errorText = nullptr);
 
 /// Why fileName must not be replaced by a file: it exists and is a folder, FIFO, device or socket.
 /// Empty when it may (it is a regular file or does not exist).

@@ -596,8 +596,19 @@ QByteArray TXMLDocument::SaveToText() const
 
 void TXMLDocument::SaveToFile(const QString &fileName) const
 {
+    // Written while it is made: a large document is never held a second time, as text.
+    struct SinkWriter : pugi::xml_writer
+    {
+        const AtomicFileSink &sink;
+        explicit SinkWriter(const AtomicFileSink &target) : sink(target) {}
+        void write(const void *data, size_t size) override { sink(static_cast<const char *>(data), size); }
+    };
+    const auto produce = [this](const AtomicFileSink &sink) {
+        SinkWriter writer(sink);
+        m_document.save(writer, "", kSaveOptions, pugi::encoding_utf8);
+    };
     QString error;
-    if (!WriteFileAtomically(fileName, SaveToText(), &error))
+    if (!WriteFileAtomically(fileName, produce, &error))
         throw EFileError(QStringLiteral("Cannot write the file \"%1\": %2").arg(fileName, error));
 }
 
@@ -1055,6 +1066,41 @@ bool SameElementContent(TXMLNode a, TXMLNode b)
         y = nextSignificant(y.next_sibling());
     }
     return !x && !y;
+}
+
+TXMLNode FirstSignificantChild(TXMLNode node)
+{
+    return node ? nextSignificant(node.first_child()) : TXMLNode();
+}
+
+TXMLNode NextSignificantSibling(TXMLNode node)
+{
+    return node ? nextSignificant(node.next_sibling()) : TXMLNode();
+}
+
+bool IsNameReference(TXMLNode node, const char *tag, const QString &name)
+{
+    if (!node || node.type() != pugi::node_element || std::strcmp(node.name(), tag) != 0)
+        return false;
+    const pugi::xml_attribute attribute = node.first_attribute();
+    if (!attribute || attribute.next_attribute() || std::strcmp(attribute.name(), "Name") != 0)
+        return false;
+    if (nextSignificant(node.first_child()))
+        return false;
+    // The value as SetAttribute would write it.
+    const char *value = attribute.value();
+    const qsizetype length = name.size();
+    const QChar *units = name.constData();
+    for (qsizetype k = 0; k < length; ++k) {
+        const char16_t unit = units[k].unicode();
+        if (unit == 0) // the written text ends there
+            return value[k] == '\0';
+        if (unit >= 0x80)
+            return std::strcmp(value, name.toUtf8().constData()) == 0;
+        if (value[k] != char(unit))
+            return false;
+    }
+    return value[length] == '\0';
 }
 
 void ReplaceChildrenIfChanged(TXMLNode node, const std::function<void(TXMLNode)> &build)

@@ -141,6 +141,30 @@ void ReplaceChildrenIfChanged(TXMLNode node, const std::function<void(TXMLNode s
 /// Same content in the sense of ReplaceChildrenIfChanged.
 bool SameElementContent(TXMLNode a, TXMLNode b);
 
+/// The first child, or the next sibling, that is neither whitespace nor a comment or processing
+/// instruction (the nodes ReplaceChildrenIfChanged passes over); empty when none.
+TXMLNode FirstSignificantChild(TXMLNode node);
+TXMLNode NextSignificantSibling(TXMLNode node);
+/// node is an element tag with the attribute "Name" only, its value name, and nothing
+/// significant inside: what a reference to name is built as.
+bool IsNameReference(TXMLNode node, const char *tag, const QString &name);
+/// node holds exactly the references (IsNameReference) to the names nameOf gives for the
+/// non-null items, in order: a list ReplaceChildrenIfChanged would leave as it is, found without
+/// building it.
+template<class Items, class NameOf>
+bool SameNameReferences(TXMLNode node, const char *tag, const Items &items, NameOf nameOf)
+{
+    TXMLNode child = FirstSignificantChild(node);
+    for (const auto &item : items) {
+        if (!item)
+            continue;
+        if (!IsNameReference(child, tag, nameOf(item)))
+            return false;
+        child = NextSignificantSibling(child);
+    }
+    return !child;
+}
+
 /// The last child element with that tag whose attribute equals value exactly; empty when none.
 TXMLNode FindChildByAttribute(TXMLNode node, const char *tag, const char *attribute, const QString &value);
 /// The first child with that name, appended when there is none.

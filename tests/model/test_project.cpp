@@ -358,6 +358,77 @@ TEST_F(ProjectTest, UpdateConditionsMovesAConsequenceThatBecameIntermediate)
     EXPECT_EQ(first->CriticalEvent()->Name(), S("Top"));
 }
 
+TEST_F(ProjectTest, UpdateConditionsMatchesConditionsByNameAndPlacesEachByItsUse)
+{
+    TBarrierProject project;
+    auto condition = [&](const char *name) {
+        TCondition *made = project.AllConditions.Add();
+        made->SetName(S(name));
+        return made;
+    };
+    TCondition *start = condition("Start");
+    TCondition *middle = condition("Middle");
+    TCondition *end = condition("End");
+    TCondition *twin = condition("Twin");        // used by the operations
+    TCondition *twinPlaced = condition("Twin");  // same name, only placed
+    TCondition *loose = condition("Loose");      // output of a gate without inputs
+    TCondition *unused = condition("Unused");
+    TCondition *critical = condition("Critical"); // critical event no operation uses
+    TBarrierDiagram *diagram = project.AddDiagram();
+    TBarrier *first = diagram->DiagramBarriers.AddBarrier();
+    first->SetDemandCondition(start);
+    first->SetConditionOnFailure(middle);
+    TBarrier *second = diagram->DiagramBarriers.AddBarrier();
+    second->SetDemandCondition(middle);
+    second->SetConditionOnFailure(end);
+    second->SetConditionOnSuccess(twin);
+    TGate *gate = diagram->DiagramBarriers.AddGate();
+    gate->SetOutputCondition(loose);
+    // Every condition starts in a list its use does not call for.
+    for (TCondition *placed : {start, middle, end, twinPlaced, loose, unused, critical})
+        diagram->Consequences.AddCondition(placed)->AbsPosition().SetPos(QPoint(10, 20));
+    diagram->InitialConditions.AddCondition(nullptr);
+    diagram->SetCriticalEvent(critical);
+
+    diagram->UpdateConditions();
+
+    struct Case
+    {
+        TCondition *condition;
+        const TConditionPosList *list; // null: dropped
+        ConditionType type;
+    };
+    const Case cases[] = {
+        {start, &diagram->InitialConditions, coInitial},
+        {middle, &diagram->IntermediateConditions, coIntermediate},
+        {end, &diagram->Consequences, coConsequence},
+        {twinPlaced, &diagram->Consequences, coConsequence},
+        {loose, &diagram->InitialConditions, coInitial},
+        {unused, nullptr, coInitial},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.condition->Name().toStdString());
+        for (const TConditionPosList *list :
+             {&diagram->InitialConditions, &diagram->IntermediateConditions, &diagram->Consequences}) {
+            const TConditionAux *aux = list->GetAuxFrom(c.condition);
+            EXPECT_EQ(aux != nullptr, list == c.list);
+            if (aux) {
+                EXPECT_EQ(aux->AbsPosition().Pos(), QPoint(10, 20));
+            }
+        }
+        if (c.list) {
+            EXPECT_EQ(c.condition->TypeOf(), c.type);
+        }
+    }
+    EXPECT_EQ(twin->TypeOf(), coInitial); // never placed, so untouched
+    EXPECT_EQ(critical->TypeOf(), coCritical);
+    EXPECT_TRUE(diagram->Consequences.GetAuxFrom(critical));
+    EXPECT_EQ(diagram->CriticalEvent(), nullptr); // not an intermediate condition
+    EXPECT_EQ(diagram->InitialConditions.Count() + diagram->IntermediateConditions.Count()
+                  + diagram->Consequences.Count(),
+              6);
+}
+
 TEST_F(ProjectTest, MoveFromSamePositionStepsUntilFree)
 {
     TBarrierProject project;

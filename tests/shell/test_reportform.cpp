@@ -4,6 +4,7 @@
 #include "analysis/listreport.h"
 #include "settings/terms.h"
 #include "shell/helpviewer.h"
+#include "shell/projectfiles.h"
 #include "shell/reportform.h"
 #include "analysisformtest.h"
 
@@ -172,7 +173,7 @@ TEST_F(ReportFormTest, NamesHoldingMarkupAreShownAsTheyAre)
     EXPECT_EQ(shown.toPlainText(), markup);
 }
 
-TEST_F(ReportFormTest, ComingBackFromTheMainWindowEmptiesTheTableButNotFromTheHelp)
+TEST_F(ReportFormTest, ComingBackAfterAChangeEmptiesTheTableButNotFromTheHelpOrWithNothingChanged)
 {
     window.show();
     ASSERT_TRUE(FocusWindow(window));
@@ -189,8 +190,16 @@ TEST_F(ReportFormTest, ComingBackFromTheMainWindowEmptiesTheTableButNotFromTheHe
     EXPECT_EQ(form->grid()->model()->rowCount(), 4);
     EXPECT_EQ(form->grid()->model()->index(0, 0).data().toString(), S("Reactor R-101 loss of containment"));
 
+    // From the main window with nothing changed: the listing is what it would be again.
+    ASSERT_TRUE(FocusWindow(window));
+    ASSERT_TRUE(FocusWindow(*form));
+    EXPECT_EQ(form->grid()->model()->rowCount(), 4);
+    EXPECT_EQ(form->grid()->model()->index(0, 0).data().toString(), S("Reactor R-101 loss of containment"));
+
+    // A term changed as the terminology dialog does, the change noted.
     ASSERT_TRUE(FocusWindow(window));
     SetTermText(TermIndexOfNative(S("Number of")), S("Count of"));
+    NoteProjectChange();
     ASSERT_TRUE(FocusWindow(*form));
     EXPECT_EQ(form->selectedKind(), ReportKind::Diagrams);
     expectEmptied(*form);

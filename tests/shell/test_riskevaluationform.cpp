@@ -4,6 +4,7 @@
 #include "graphics/canvas.h"
 #include "quantification/quantification.h"
 #include "settings/terms.h"
+#include "shell/projectfiles.h"
 #include "shell/riskevaluationform.h"
 #include "analysisformtest.h"
 
@@ -81,16 +82,45 @@ TEST_F(RiskEvaluationFormTest, ComingBackFromTheMainWindowShowsTheUnitsAndTermsI
     const QAbstractItemModel &grid = *form->grid()->model();
     const double perYear = QLocale().toDouble(grid.index(0, 2).data().toString());
 
-    // Changed in the main window (as its dialogs do), then back to the evaluation.
+    // Changed in the main window as its dialogs do, the change noted, then back to the evaluation.
     ASSERT_TRUE(FocusWindow(window));
     EventQuantification = evqFreqHour;
     SetTermText(TermIndexOfNative(S("Barrier Diagram")), S("Drawing"));
     RefreshQuantificationTexts();
+    NoteProjectChange();
     ASSERT_TRUE(FocusWindow(*form));
 
     EXPECT_EQ(HeadingTexts(grid).at(0), S("Drawing"));
     EXPECT_EQ(grid.index(0, 3).data().toString(), EventQuantText[evqFreqHour]);
     EXPECT_NEAR(QLocale().toDouble(grid.index(0, 2).data().toString()) * 8760, perYear, perYear * 1e-4);
+}
+
+TEST_F(RiskEvaluationFormTest, ComingBackWithNothingChangedKeepsTheTableItBuilt)
+{
+    window.show();
+    ASSERT_TRUE(FocusWindow(window));
+    TRiskEvaluationForm *form = open("ConsequenceRisk1");
+    ASSERT_TRUE(FocusWindow(*form));
+    const QAbstractItemModel &grid = *form->grid()->model();
+    const QString unit = grid.index(0, 3).data().toString();
+
+    // A scale changed behind the windows' back, no change noted: a rebuild would show it.
+    ASSERT_TRUE(FocusWindow(window));
+    EventQuantification = evqFreqHour;
+    RefreshQuantificationTexts();
+    ASSERT_TRUE(FocusWindow(*form));
+    EXPECT_EQ(grid.index(0, 3).data().toString(), unit);
+
+    // The other evaluation is a table of its own.
+    form = open("CriticalEventRisk1");
+    EXPECT_EQ(form->windowTitle(), S("Risk Evaluation: Critical Events"));
+    EXPECT_EQ(HeadingTexts(grid).at(1), S("Top Event"));
+
+    ASSERT_TRUE(FocusWindow(window));
+    NoteProjectChange();
+    form = open("ConsequenceRisk1");
+    ASSERT_TRUE(FocusWindow(*form));
+    EXPECT_EQ(grid.index(0, 3).data().toString(), EventQuantText[evqFreqHour]);
 }
 
 TEST_F(RiskEvaluationFormTest, AProjectWithoutDiagramsShowsTheHeadingsOverSixEmptyRows)

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -45,6 +46,40 @@ TEST(FileWriting, FailedWriteKeepsThePreviousFileAndLeavesNothingBehind)
         EXPECT_EQ(ReadWholeFile(file), kPrevious);
         EXPECT_EQ(FolderEntries(folder), QStringList{QStringLiteral("out.txt")});
     }
+}
+
+TEST(FileWriting, ContentsWrittenPieceByPieceArriveWholeOrNotAtAll)
+{
+    const QString folder = MakeTempFolder(QStringLiteral("write_pieces"));
+    const QString file = folder + QStringLiteral("/out.txt");
+    // Small pieces, one larger than what is gathered before a write, and small ones again.
+    const QByteArray pieces[] = {QByteArray("<a>"), QByteArray(3, 'x'), QByteArray(3 << 20, 'y'), QByteArray(),
+                                 QByteArray(70000, 'z'), QByteArray("</a>\n")};
+    QByteArray whole;
+    for (const QByteArray &piece : pieces)
+        whole += piece;
+    const auto produce = [&pieces](const AtomicFileSink &sink) {
+        for (const QByteArray &piece : pieces)
+            sink(piece.constData(), size_t(piece.size()));
+    };
+    ASSERT_TRUE(WriteFileAtomically(file, produce));
+    EXPECT_EQ(ReadWholeFile(file), whole);
+
+    ASSERT_TRUE(WriteFileAtomically(file, kPrevious));
+    QString error;
+    {
+        const FileSizeLimitScope limit(50);
+        EXPECT_FALSE(WriteFileAtomically(file, produce, &error));
+    }
+    EXPECT_EQ(error, reasonOf(EFBIG));
+    EXPECT_THROW(WriteFileAtomically(file,
+                                     [](const AtomicFileSink &sink) {
+                                         sink("begun", 5);
+                                         throw std::runtime_error("the producer failed");
+                                     }),
+                 std::runtime_error);
+    EXPECT_EQ(ReadWholeFile(file), kPrevious);
+    EXPECT_EQ(FolderEntries(folder), QStringList{QStringLiteral("out.txt")});
 }
 
 TEST(FileWriting, FullFileSystemKeepsThePreviousFile)

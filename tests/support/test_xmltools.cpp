@@ -9,6 +9,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 /// Readable QString values in failure messages.
 namespace {
 QString xmlFixture(const char *name)
@@ -726,6 +728,53 @@ TEST(XMLDocument, ReplaceChildrenIfChangedKeepsLayoutOfEqualContent)
         SetAttribute(AddChild(scratch, "ref"), "Name", S("b"));
     });
     EXPECT_EQ(saved(inline_), std::string("<r><list><ref Name=\"b\"/></list></r>"));
+}
+
+TEST(XMLDocument, SameNameReferencesAgreesWithComparingTheBuiltList)
+{
+    struct Case
+    {
+        const char *list;
+        std::vector<QString> names;
+    };
+    const QString umlaut = QString::fromUtf8("\xC3\x9C" "berdruck");
+    const Case cases[] = {
+        {"<list><ref Name=\"a\"/><ref Name=\"b\"/></list>", {S("a"), S("b")}},
+        {"<list>\n\t<!-- c -->\n\t<ref Name=\"a\"> </ref>\n\t<?pi?>\n</list>", {S("a")}},
+        {"<list><ref Name=\"a\"/><ref Name=\"b\"/></list>", {S("b"), S("a")}},
+        {"<list><ref Name=\"a\"/></list>", {S("a"), S("b")}},
+        {"<list><ref Name=\"a\"/><ref Name=\"b\"/></list>", {S("a")}},
+        {"<list><ref Name=\"a\" X=\"1\"/></list>", {S("a")}},
+        {"<list><ref Id=\"a\"/></list>", {S("a")}},
+        {"<list><other Name=\"a\"/></list>", {S("a")}},
+        {"<list><ref Name=\"a\"><AbsPos/></ref></list>", {S("a")}},
+        {"<list><ref Name=\"a\">text</ref></list>", {S("a")}},
+        {"<list><ref Name=\"ab\"/></list>", {S("a")}},
+        {"<list><ref Name=\"a\"/></list>", {S("ab")}},
+        {"<list>text<ref Name=\"a\"/></list>", {S("a")}},
+        {"<list><ref Name=\"\xC3\x9C" "berdruck\"/></list>", {umlaut}},
+        {"<list><ref Name=\"Uberdruck\"/></list>", {umlaut}},
+        {"<list><ref Name=\"a\"/></list>", {S("a") + QChar(0) + S("b")}},
+        {"<list><ref Name=\"\"/></list>", {QString()}},
+        {"<list/>", {}},
+        {"<list><ref Name=\"a\"/></list>", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.list);
+        TXMLDocument document;
+        load(document, c.list);
+        const TXMLNode list = document.DocumentElement();
+        std::vector<const QString *> items;
+        for (const QString &name : c.names)
+            items.push_back(&name);
+        TXMLDocument scratchDocument;
+        load(scratchDocument, "<list/>");
+        const TXMLNode scratch = scratchDocument.DocumentElement();
+        for (const QString *name : items)
+            SetAttribute(AddChild(scratch, "ref"), "Name", *name);
+        EXPECT_EQ(SameNameReferences(list, "ref", items, [](const QString *name) { return *name; }),
+                  SameElementContent(list, scratch));
+    }
 }
 
 TEST(XMLDocument, ReplaceChildrenIfChangedCanBeCalledWhileBuilding)
