@@ -63,7 +63,7 @@ ProjectPdfPage ChooseProjectPdfPage(QSizeF picturePoints, double titlePoints)
     return {QPageSize(QPageSize::A0), landscape, std::max(scale, 0.0)};
 }
 
-QByteArray ProjectPdf(TBarrierProject &project, const QString &projectName)
+QByteArray ProjectPdf(TBarrierProject &project, const QString &projectName, const ProgressCallback &progress)
 {
     if (project.Count() == 0)
         throw EVantrixError(QStringLiteral("The project has no diagram."));
@@ -80,6 +80,7 @@ QByteArray ProjectPdf(TBarrierProject &project, const QString &projectName)
     QPainter painter;
     for (int i = 0; i < project.Count(); ++i) {
         TBarrierDiagram &diagram = *project.GetDiagram(i);
+        ReportProgress(progress, i, project.Count(), diagram.Name());
         TGraphElements graph(&diagram);
         TDiagramScale scale;
         scale.SetPixelPerAbsUnit(1);
@@ -114,30 +115,22 @@ QByteArray ProjectPdf(TBarrierProject &project, const QString &projectName)
             zoom = std::min(zoom, room.height() / picture.height());
         if (zoom <= 0)
             continue; // no room at all: the page keeps its title
-        if (zoom < 1) {
-            scale.SetPixelPerAbsUnit(zoom);
-            picture = PlaceDiagramPicture(diagram, scale);
-        }
-        painter.save();
-        painter.translate(room.topLeft());
-        painter.setClipRect(QRectF(QPointF(0, 0), QSizeF(picture)));
         try {
-            TCanvas canvas(painter);
-            graph.DrawElements(canvas, scale);
+            PaintDiagramScaled(painter, diagram, graph, QRectF(room.topLeft(), QSizeF(picture) * zoom));
         } catch (const EVantrixError &error) {
-            painter.restore();
             painter.end();
             throw EVantrixError(QStringLiteral("Diagram \"%1\": %2").arg(diagram.Name(), error.message()));
         }
-        painter.restore();
     }
     painter.end();
+    ReportProgress(progress, project.Count(), project.Count());
     return bytes;
 }
 
-void SaveProjectPdf(TBarrierProject &project, const QString &projectName, const QString &fileName)
+void SaveProjectPdf(TBarrierProject &project, const QString &projectName, const QString &fileName,
+                    const ProgressCallback &progress)
 {
-    const QByteArray bytes = ProjectPdf(project, projectName);
+    const QByteArray bytes = ProjectPdf(project, projectName, progress);
     QString reason;
     if (!WriteFileAtomically(fileName, bytes, &reason))
         throw EFileError(QStringLiteral("Cannot write %1: %2").arg(fileName, reason));
