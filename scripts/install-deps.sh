@@ -5,6 +5,8 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-webengine-dev qt6-svg-dev libgl-dev
   libpugixml-dev libxlsxwriter-dev zlib1g-dev
+  # libpng: large pictures are written as PNG band by band, which Qt's writer cannot do.
+  libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   # pdftotext: the tests read the texts of written PDF documents back.

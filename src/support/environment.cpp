@@ -86,6 +86,14 @@ QString NotAFileReason(const QString &fileName)
 
 bool WriteFileAtomically(const QString &fileName, const QByteArray &contents, QString *errorText)
 {
+    return WriteFileAtomically(
+        fileName, [&contents](const FileChunkWriter &write) { return write(contents.constData(), contents.size()); },
+        errorText);
+}
+
+bool WriteFileAtomically(const QString &fileName, const std::function<bool(const FileChunkWriter &write)> &produce,
+                         QString *errorText)
+{
     const auto fail = [errorText](const QString &reason) {
         if (errorText)
             *errorText = reason;
@@ -139,8 +147,22 @@ bool WriteFileAtomically(const QString &fileName, const QByteArray &contents, QS
     }
     if (::fchmod(fd, mode) != 0)
         return abandon(errno, true);
-    if (!writeAll(fd, contents.constData(), contents.size()))
-        return abandon(errno, true);
+    bool written = false;
+    int writeError = 0; // the failed write's reason, before anything else changes errno
+    try {
+        written = produce([fd, &writeError](const char *data, qint64 size) {
+            if (writeAll(fd, data, size))
+                return true;
+            writeError = errno;
+            return false;
+        });
+    } catch (...) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        throw;
+    }
+    if (!written)
+        return abandon(writeError ? writeError : EIO, true);
     // Some file systems cannot sync; they say so with EINVAL, which is no failure of this write.
     if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)
         return abandon(errno, true);
