@@ -33,17 +33,6 @@ QString endingOf(const QString &name)
     return {};
 }
 
-/// A diagram name as a file name: no folder separators or control characters, no leading dot.
-QString safeFileName(QString name)
-{
-    for (QChar &c : name)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = QLatin1Char('_');
-    if (name.startsWith(QLatin1Char('.')))
-        name[0] = QLatin1Char('_');
-    return name.isEmpty() ? QStringLiteral("_") : name;
-}
-
 /// The longest start of name whose file-name bytes fit into room; whole characters only.
 QString cutToBytes(const QString &name, qsizetype room)
 {
@@ -73,7 +62,7 @@ public:
 
     QString next(const QString &proposed)
     {
-        const QString base = safeFileName(proposed);
+        const QString base = SafeFileName(proposed);
         const qsizetype endingBytes = QFile::encodeName(m_ending).size();
         for (int number = 1;; ++number) {
             const QString suffix = number == 1 ? QString() : QStringLiteral(" (%1)").arg(number);

@@ -188,6 +188,16 @@ QString ProposedPictureFileName(const QString &projectName, const QString &diagr
     return projectName.left(cut < 0 ? projectName.size() : cut) + QLatin1Char('_') + diagramName;
 }
 
+QString SafeFileName(QString name)
+{
+    for (QChar &c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char('_');
+    if (name.startsWith(QLatin1Char('.')))
+        name[0] = QLatin1Char('_');
+    return name.isEmpty() ? QStringLiteral("_") : name;
+}
+
 QImage WhiteAsTransparent(const QImage &picture)
 {
     QImage result = picture.convertToFormat(QImage::Format_ARGB32);

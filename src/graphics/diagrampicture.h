@@ -67,6 +67,9 @@ void PaintDiagramScaled(QPainter &painter, TBarrierDiagram &diagram, TGraphEleme
 /// The project's name cut before the first occurrence of its own extension, "_" and the diagram's name.
 QString ProposedPictureFileName(const QString &projectName, const QString &diagramName);
 
+/// A diagram's name as a file name: no folder separators or control characters, no leading dot.
+QString SafeFileName(QString name);
+
 /// Writes the picture as the file name's ending asks: ".bmp", ".png", ".tra.png" (white
 /// transparent). False for any other ending (nothing written); throws EFileError when writing fails.
 bool SavePicture(const QImage &picture, const QString &fileName);

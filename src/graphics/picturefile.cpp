@@ -11,6 +11,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -30,13 +31,25 @@ QString pictureSizeText(QSize size, double zoom)
 struct PngSink
 {
     const FileChunkWriter *write = nullptr;
+    bool writeFailed = false;
+    char error[200] = {};
 };
 
 void pngWrite(png_structp png, png_bytep data, size_t size)
 {
     auto *sink = static_cast<PngSink *>(png_get_io_ptr(png));
-    if (!(*sink->write)(reinterpret_cast<const char *>(data), qint64(size)))
+    if (!(*sink->write)(reinterpret_cast<const char *>(data), qint64(size))) {
+        sink->writeFailed = true;
         png_error(png, "write failed");
+    }
+}
+
+// libpng's own messages go to the caller, never to standard error.
+void pngError(png_structp png, png_const_charp message)
+{
+    if (auto *sink = static_cast<PngSink *>(png_get_error_ptr(png)))
+        std::snprintf(sink->error, sizeof sink->error, "%s", message);
+    png_longjmp(png, 1);
 }
 
 void pngFlush(png_structp) {}
@@ -49,7 +62,7 @@ public:
     explicit PngBandWriter(const FileChunkWriter &write)
     {
         m_sink.write = &write;
-        m_png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, pngWarning);
+        m_png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &m_sink, pngError, pngWarning);
         if (m_png)
             m_info = png_create_info_struct(m_png);
     }
@@ -64,6 +77,8 @@ public:
         if (setjmp(png_jmpbuf(m_png)))
             return false;
         png_set_write_fn(m_png, &m_sink, pngWrite, pngFlush);
+        // libpng refuses rows longer than a million pixels unless told otherwise.
+        png_set_user_limits(m_png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
         png_set_compression_level(m_png, BandPngCompression);
         png_set_IHDR(m_png, m_info, png_uint_32(size.width()), png_uint_32(size.height()), 8,
                      alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
@@ -91,6 +106,12 @@ public:
             return false;
         png_write_end(m_png, m_info);
         return true;
+    }
+
+    /// Why the last step failed when it was not the file's write: libpng's message.
+    QString encodingError() const
+    {
+        return m_sink.writeFailed ? QString() : QString::fromLatin1(m_sink.error);
     }
 
 private:
@@ -138,10 +159,14 @@ void writePngInBands(TGraphElements &graph, const TDiagramScale &scale, QSize si
                      const FileChunkWriter &write, const ProgressCallback &progress, qint64 bandBytes, bool &failed)
 {
     PngBandWriter png(write);
-    if (!png.begin(size, transparent)) {
-        failed = true;
-        return;
-    }
+    const auto fail = [&png] {
+        const QString encoding = png.encodingError();
+        // An empty message: the write failed, and the safe writer knows why.
+        throw EFileError(encoding.isEmpty() ? QString()
+                                            : QStringLiteral("the picture cannot be encoded as PNG (%1)").arg(encoding));
+    };
+    if (!png.begin(size, transparent))
+        fail();
     std::vector<png_bytep> rows;
     QImage converted;
     DrawDiagramBands(
@@ -161,11 +186,11 @@ void writePngInBands(TGraphElements &graph, const TDiagramScale &scale, QSize si
             for (int y = 0; y < band.height(); ++y)
                 rows[size_t(y)] = const_cast<png_bytep>(source->constScanLine(y));
             if (!png.writeRows(rows.data(), band.height()))
-                throw EFileError(QString()); // the write's reason is taken below
+                fail();
         },
         false, progress, bandBytes);
-    if (!failed)
-        failed = !png.end();
+    if (!png.end())
+        fail();
 }
 
 void writeBmpInBands(TGraphElements &graph, const TDiagramScale &scale, QSize size, const FileChunkWriter &write,
@@ -288,7 +313,7 @@ bool SaveDiagramPicture(TBarrierDiagram &diagram, TGraphElements &graph, TDiagra
                     writePngInBands(graph, scale, size, transparent, write, progress, bands.bandBytes, failed);
             } catch (const EFileError &error) {
                 if (!error.message().isEmpty())
-                    throw;
+                    throw EFileError(QStringLiteral("Cannot write the picture %1: %2").arg(fileName, error.message()));
                 failed = true;
             }
             return !failed;

@@ -135,3 +135,28 @@ void SaveProjectPdf(TBarrierProject &project, const QString &projectName, const 
     if (!WriteFileAtomically(fileName, bytes, &reason))
         throw EFileError(QStringLiteral("Cannot write %1: %2").arg(fileName, reason));
 }
+
+void PaintPrintedDiagram(QPainter &painter, TBarrierDiagram &diagram, const QString &projectName, const QRect &page)
+{
+    const QString title = PrintedTitle(projectName, diagram.Name());
+    // The title takes the room its font needs at the device's resolution; the picture goes below.
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    const QRect titleRoom(40, 20, std::max(1, page.width() - 80), std::max(1, page.height() - 20));
+    const QRect titleBox = painter.boundingRect(titleRoom, flags, title);
+    painter.drawText(titleBox, flags, title);
+    TGraphElements graph(&diagram);
+    TDiagramScale scale;
+    scale.SetPixelPerAbsUnit(1);
+    const QSize picture = PlaceDiagramPicture(diagram, scale);
+    const QRectF target = PrintedPictureRect(picture, QRectF(0, 0, page.width(), page.height()), titleBox);
+    if (!target.isEmpty())
+        PaintDiagramScaled(painter, diagram, graph, target);
+}
+
+bool PrintsAcross(TBarrierDiagram &diagram)
+{
+    TDiagramScale scale;
+    scale.SetPixelPerAbsUnit(1);
+    const QSize picture = PlaceDiagramPicture(diagram, scale);
+    return picture.width() > picture.height();
+}

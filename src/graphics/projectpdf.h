@@ -7,6 +7,9 @@
 
 #include "support/progress.h"
 
+class QPainter;
+class QRect;
+class TBarrierDiagram;
 class TBarrierProject;
 
 /// The title line of a printed diagram: "Vantrel - <project> - <diagram>".
@@ -33,3 +36,12 @@ QByteArray ProjectPdf(TBarrierProject &project, const QString &projectName, cons
 /// ProjectPdf written whole or not at all; EFileError names the file and the reason.
 void SaveProjectPdf(TBarrierProject &project, const QString &projectName, const QString &fileName,
                     const ProgressCallback &progress = {});
+
+/// A printed page of a diagram: the title at (40, 20) in the painter's font, and below it the
+/// diagram's vector picture fitted to the rest of the page (PrintedPictureRect), drawn at 100 %
+/// with the painter scaled, so that it is as sharp as the device allows. page is the printable
+/// area in device pixels.
+void PaintPrintedDiagram(QPainter &painter, TBarrierDiagram &diagram, const QString &projectName, const QRect &page);
+
+/// True when the diagram's picture is wider than high: it is printed across the page.
+bool PrintsAcross(TBarrierDiagram &diagram);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,22 @@ TEST(CliLargePictures, WiderThanTheRasterEngineDrawsAtOnce)
                 dark += qGray(picture.pixel(x, y)) < 100 && qAlpha(picture.pixel(x, y)) == 255;
         EXPECT_GT(dark, 50) << ending;
     }
+}
+
+TEST(CliLargePictures, RowsOfMoreThanAMillionPixels)
+{
+    // A PNG library takes rows up to a million pixels unless told otherwise.
+    const QString out = MakeTempFolder(QStringLiteral("cli-long-rows")) + QStringLiteral("/huge.png");
+    const CliRun run = RunCli({QStringLiteral("render"), TestDataPath(QStringLiteral("cli/render_all.vtlx")),
+                               QStringLiteral("-d"), QStringLiteral("Huge"), QStringLiteral("-z"), QStringLiteral("20"),
+                               QStringLiteral("-o"), out});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    // Qt's reader stops at that limit: the header says the width.
+    const QByteArray png = ReadWholeFile(out);
+    ASSERT_GT(png.size(), 24);
+    EXPECT_TRUE(png.startsWith("\x89PNG"));
+    EXPECT_GT(qFromBigEndian<quint32>(png.constData() + 16), 1000000u);
 }
 
 TEST(CliLargePictures, BeyondAGigapixelOrAFailedWriteIsAMessage)
