@@ -67,9 +67,6 @@ void PaintDiagramScaled(QPainter &painter, TBarrierDiagram &diagram, TGraphEleme
 /// The project's name cut before the first occurrence of its own extension, "_" and the diagram's name.
 QString ProposedPictureFileName(const QString &projectName, const QString &diagramName);
 
-/// A diagram's name as a file name: no folder separators or control characters, no leading dot.
-QString SafeFileName(QString name);
-
 /// Writes the picture as the file name's ending asks: ".bmp", ".png", ".tra.png" (white
 /// transparent). False for any other ending (nothing written); throws EFileError when writing fails.
 bool SavePicture(const QImage &picture, const QString &fileName);
@@ -78,6 +75,10 @@ bool SavePicture(const QImage &picture, const QString &fileName);
 /// unit per point at scale's zoom. False for any other ending; throws EFileError when writing fails.
 bool SaveDiagramVector(TBarrierDiagram &diagram, TGraphElements &graph, TDiagramScale &scale,
                        const QString &fileName);
+
+/// The diagram as an SVG document drawn as SaveDiagramVector draws it; size (when given) gets its
+/// extent in pixels. Throws when a side would be too long.
+QByteArray DiagramSvg(TBarrierDiagram &diagram, TGraphElements &graph, TDiagramScale &scale, QSize *size = nullptr);
 
 /// The picture with every white pixel transparent.
 QImage WhiteAsTransparent(const QImage &picture);

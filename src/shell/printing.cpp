@@ -5,6 +5,7 @@
 #include "model/project.h"
 #include "support/environment.h"
 #include "support/errors.h"
+#include "support/filenames.h"
 
 #include <QBuffer>
 #include <QDir>
