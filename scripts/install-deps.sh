@@ -6,7 +6,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-webengine-dev qt6-svg-dev libgl-dev
   libpugixml-dev libxlsxwriter-dev zlib1g-dev
-  # libpng: pictures are written as PNG with a quicker row filter than Qt's writer chooses.
+  # libpng: PNG with a quicker row filter than Qt's writer chooses, and large pictures row by row.
   libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth

@@ -3,6 +3,7 @@
 
 #include "graphics/diagrampicture.h"
 #include "graphics/graphelements.h"
+#include "graphics/picturefile.h"
 #include "graphics/projectpdf.h"
 #include "appearance/graphicsoptions.h"
 #include "options/options.h"
@@ -34,8 +35,8 @@ void renderOne(TBarrierDiagram &diagram, double zoom, const QString &outFile)
         SaveDiagramVector(diagram, graph, scale, outFile);
         return;
     }
-    DrawDiagramPicture(diagram, graph, scale);
-    SavePicture(DiagramBitmap, outFile);
+    // PNG and BMP of any size up to a gigapixel: large ones are drawn and written in bands.
+    SaveDiagramPicture(diagram, graph, scale, outFile);
 }
 
 int runRender(const QStringList &rawArguments)

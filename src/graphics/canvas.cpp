@@ -378,6 +378,27 @@ void TCanvas::SetCulling(bool On)
     FCulling = true;
 }
 
+void TCanvas::BeginMagnify(QPointF Origin, double Zoom)
+{
+    FMagnifiedVisible.append(FVisible);
+    FPainter->save();
+    FPainter->translate(Origin);
+    FPainter->scale(Zoom, Zoom);
+    if (FCulling) {
+        // The same part of the device, in the magnified coordinates.
+        const QTransform into = QTransform::fromScale(Zoom, Zoom) * QTransform::fromTranslate(Origin.x(), Origin.y());
+        FVisible = into.inverted().mapRect(QRectF(FVisible)).toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+}
+
+void TCanvas::EndMagnify()
+{
+    if (FMagnifiedVisible.isEmpty())
+        return;
+    FPainter->restore();
+    FVisible = FMagnifiedVisible.takeLast();
+}
+
 // The box (X1, Y1)-(X2, Y2) with the pen's reach around it.
 bool TCanvas::ShowsShape(int X1, int Y1, int X2, int Y2) const
 {

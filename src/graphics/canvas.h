@@ -103,6 +103,12 @@ public:
     /// At least the width of the text in the current font, found without measuring it.
     int TextWidthLimit(const QString &Text);
 
+    /// Until EndMagnify, everything is drawn in the coordinates of another zoom: the point P lands
+    /// on Origin + P x Zoom of this canvas. A label laid out at 100 % and drawn so keeps its words
+    /// and lines at any zoom, as its font then grows exactly as the boxes do. Pairs nest.
+    void BeginMagnify(QPointF Origin, double Zoom);
+    void EndMagnify();
+
     /// The QFont the canvas uses for a font value (cached per value).
     static QFont QtFont(const TFont &Font);
 
@@ -138,6 +144,7 @@ private:
     bool FRasterOps = false;
     bool FCulling = false;
     QRect FVisible;
+    QList<QRect> FMagnifiedVisible; // the visible rectangles outside each BeginMagnify
     QPoint FPenPos;
 
     // The last font value asked for, so an unchanged font costs a comparison only.

@@ -125,6 +125,28 @@ QRectF PrintedPictureRect(QSizeF picture, const QRectF &page, const QRectF &titl
     return QRectF(room.topLeft(), picture * factor);
 }
 
+void PaintDiagramScaled(QPainter &painter, TBarrierDiagram &diagram, TGraphElements &graph, const QRectF &target)
+{
+    TDiagramScale scale;
+    scale.SetPixelPerAbsUnit(1);
+    const QSize picture = PlaceDiagramPicture(diagram, scale);
+    if (picture.isEmpty() || target.isEmpty())
+        return;
+    const double zoom = std::min(target.width() / picture.width(), target.height() / picture.height());
+    painter.save();
+    painter.translate(target.topLeft());
+    painter.scale(zoom, zoom);
+    painter.setClipRect(QRectF(QPointF(0, 0), QSizeF(picture)), Qt::IntersectClip);
+    try {
+        TCanvas canvas(painter);
+        graph.DrawElements(canvas, scale);
+    } catch (...) {
+        painter.restore();
+        throw;
+    }
+    painter.restore();
+}
+
 void DrawDiagramPicture(TBarrierDiagram &diagram, TGraphElements &graph, TDiagramScale &scale)
 {
     const QSize size = PlaceDiagramPicture(diagram, scale);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <vector>
 
+class QPainter;
 class TBarrierDiagram;
 class TDiagramScale;
 class TGraphElements;
@@ -57,6 +58,12 @@ void DrawDiagramRect(TGraphElements &graph, const TDiagramScale &scale, const QR
 /// title's box: scaled to fit, proportions kept, its top left corner at (40, 120) or, when the
 /// title reaches lower, just below the title. Empty when nothing fits.
 QRectF PrintedPictureRect(QSizeF picture, const QRectF &page, const QRectF &title);
+
+/// Draws the diagram's picture at 100 % into target (painter coordinates) by scaling the painter,
+/// not the coordinates: pen widths, arrow heads and texts shrink or grow with the picture, and
+/// labels keep their words. target should have the picture's proportions; the picture is clipped
+/// to it.
+void PaintDiagramScaled(QPainter &painter, TBarrierDiagram &diagram, TGraphElements &graph, const QRectF &target);
 
 /// The project's name cut before the first occurrence of its own extension, "_" and the diagram's name.
 QString ProposedPictureFileName(const QString &projectName, const QString &diagramName);

@@ -60,12 +60,38 @@ int tallestHeight()
                      BarrierOptions.Height()});
 }
 
+// A label keeps the words and lines it has at 100 %: it is laid out with the options' own font in
+// the box the options give at 100 %, and that layout is drawn magnified to the zoom about anchor,
+// where the layout's origin lies on the canvas. Fonts come in whole sizes and boxes do not, so a
+// label laid out at each zoom would break its lines elsewhere and lose words.
+class LabelAt100
+{
+public:
+    LabelAt100(TCanvas &canvas, const TDiagramScale &scale, QPoint anchor, const TFont &font)
+        : m_canvas(canvas), m_font(canvas.Font)
+    {
+        canvas.Font = font;
+        canvas.BeginMagnify(anchor, scale.PixelPerAbsUnit());
+    }
+    ~LabelAt100()
+    {
+        m_canvas.EndMagnify();
+        m_canvas.Font = m_font;
+    }
+    LabelAt100(const LabelAt100 &) = delete;
+    LabelAt100 &operator=(const LabelAt100 &) = delete;
+
+private:
+    TCanvas &m_canvas;
+    TFont m_font;
+};
+
 // A name below an operation: it starts half the tallest element's height below Y.
 void drawNameBelow(TCanvas &canvas, const TDiagramScale &scale, const QString &name, int x, int y)
 {
     const int top = y + scale.scaled(tallestHeight()) / 2;
-    DrawCentredText(name, QPoint(x, top), top + scale.scaled(BarrierOptions.VerSeparation()) / 2, canvas,
-                    3 * scale.scaled(BarrierOptions.HorSeparation()));
+    const LabelAt100 label(canvas, scale, QPoint(x, top), BarrierOptions.Font());
+    DrawCentredText(name, QPoint(0, 0), BarrierOptions.VerSeparation() / 2, canvas, 3 * BarrierOptions.HorSeparation());
 }
 
 void drawMeasures(TGraphElement &owner, TCanvas &canvas, const TDiagramScale &scale)
@@ -127,15 +153,18 @@ void TConditionElement::DrawElement(TCanvas &Canvas, const TDiagramScale &Scale)
     }
 
     if (visible) {
-        Canvas.Font = scaledFont(options.Font(), Scale);
+        TFont font = options.Font();
         if (coloured)
-            Canvas.Font.Color = ContrastTextColor(matrixColor);
+            font.Color = ContrastTextColor(matrixColor);
+        Canvas.Font = scaledFont(font, Scale);
         Canvas.Brush.Style = bsClear;
-        const int v = std::max(Scale.scaled(1), r / 5);
-        const int textHalfWidth = Scale.scaled(w / 2 - v);
-        const int textHalfHeight = Scale.scaled((h - v) / 2);
-        DrawTextInBox(Name(), QPoint(x - textHalfWidth, y - textHalfHeight), QPoint(x + textHalfWidth, y + textHalfHeight),
-                      Canvas);
+        {
+            const int v = std::max(1, r / 5);
+            const int textHalfWidth = w / 2 - v;
+            const int textHalfHeight = (h - v) / 2;
+            const LabelAt100 label(Canvas, Scale, QPoint(x, y), font);
+            DrawTextInBox(Name(), QPoint(-textHalfWidth, -textHalfHeight), QPoint(textHalfWidth, textHalfHeight), Canvas);
+        }
 
         if (ShowProbabilityInGraph && model && model->EventOrCondition() != eocUndetermined) {
             ResetBrush(Canvas);
@@ -322,8 +351,19 @@ void TMeasureElement::DrawElement(TCanvas &Canvas, const TDiagramScale &Scale)
     Canvas.Font = scaledFont(MeasureOptions.Font(), Scale);
     const double share = r / 5.0;
     const int inset = roundToInt(Scale.PixelPerAbsUnit() * (share < 2 ? 1 : share));
-    DrawMeasureBox(Name(), QPoint(FLeft, FTop), QPoint(FRight, FBottom), Canvas, Scale.scaled(r), Scale.scaled(h) / 2,
+    // The shape at the zoom; the name as laid out in the box at 100 %.
+    DrawMeasureBox(QString(), QPoint(FLeft, FTop), QPoint(FRight, FBottom), Canvas, Scale.scaled(r), Scale.scaled(h) / 2,
                    inset);
+    {
+        const int halfWidth = MeasureOptions.Width() / 2;
+        const auto [topLeft, bottomRight] = MeasureTextCorners(QPoint(-halfWidth, -h / 2), QPoint(halfWidth, h / 2), r,
+                                                               h / 2, roundToInt(share < 2 ? 1 : share));
+        const TBrushStyle brushStyle = Canvas.Brush.Style;
+        Canvas.Brush.Style = bsClear;
+        const LabelAt100 label(Canvas, Scale, CanvasPos(), MeasureOptions.Font());
+        DrawTextInBox(Name(), topLeft, bottomRight, Canvas);
+        Canvas.Brush.Style = brushStyle;
+    }
 
     ResetBrush(Canvas);
     ResetPen(Canvas, Scale);

@@ -494,8 +494,16 @@ void DrawMeasureBox(const QString &Text, QPoint TopLeft, QPoint BottomRight, TCa
 
     const TBrushStyle brushStyle = Canvas.Brush.Style;
     Canvas.Brush.Style = bsClear;
-    DrawTextInBox(Text, {L + Inset, T + Inset}, {R - rr + lr - Inset, B - Inset}, Canvas);
+    const auto [textTopLeft, textBottomRight] = MeasureTextCorners(TopLeft, BottomRight, lr, rr, Inset);
+    DrawTextInBox(Text, textTopLeft, textBottomRight, Canvas);
     Canvas.Brush.Style = brushStyle;
+}
+
+std::pair<QPoint, QPoint> MeasureTextCorners(QPoint TopLeft, QPoint BottomRight, int LeftRadius, int RightRadius,
+                                             int Inset)
+{
+    return {QPoint(TopLeft.x() + Inset, TopLeft.y() + Inset),
+            QPoint(BottomRight.x() - RightRadius + LeftRadius - Inset, BottomRight.y() - Inset)};
 }
 
 int PixelFormatForDepth(int Bits)

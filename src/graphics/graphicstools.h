@@ -139,5 +139,9 @@ void DrawCentredText(const QString &Text, QPoint TopCentre, int Bottom, TCanvas 
 void DrawMeasureBox(const QString &Text, QPoint TopLeft, QPoint BottomRight, TCanvas &Canvas, int LeftRadius,
                     int RightRadius, int Inset);
 
+/// The corners of the box DrawMeasureBox writes its text into.
+std::pair<QPoint, QPoint> MeasureTextCorners(QPoint TopLeft, QPoint BottomRight, int LeftRadius, int RightRadius,
+                                             int Inset);
+
 /// Bits per pixel of a picture of the given colour depth: 1, 4, 8, 15, 16, 24 or 32.
 int PixelFormatForDepth(int Bits);

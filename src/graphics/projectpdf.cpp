@@ -63,7 +63,7 @@ ProjectPdfPage ChooseProjectPdfPage(QSizeF picturePoints, double titlePoints)
     return {QPageSize(QPageSize::A0), landscape, std::max(scale, 0.0)};
 }
 
-QByteArray ProjectPdf(TBarrierProject &project, const QString &projectName)
+QByteArray ProjectPdf(TBarrierProject &project, const QString &projectName, const ProgressCallback &progress)
 {
     if (project.Count() == 0)
         throw EVantrixError(QStringLiteral("The project has no diagram."));
@@ -80,6 +80,7 @@ QByteArray ProjectPdf(TBarrierProject &project, const QString &projectName)
     QPainter painter;
     for (int i = 0; i < project.Count(); ++i) {
         TBarrierDiagram &diagram = *project.GetDiagram(i);
+        ReportProgress(progress, i, project.Count(), diagram.Name());
         TGraphElements graph(&diagram);
         TDiagramScale scale;
         scale.SetPixelPerAbsUnit(1);
@@ -114,31 +115,48 @@ QByteArray ProjectPdf(TBarrierProject &project, const QString &projectName)
             zoom = std::min(zoom, room.height() / picture.height());
         if (zoom <= 0)
             continue; // no room at all: the page keeps its title
-        if (zoom < 1) {
-            scale.SetPixelPerAbsUnit(zoom);
-            picture = PlaceDiagramPicture(diagram, scale);
-        }
-        painter.save();
-        painter.translate(room.topLeft());
-        painter.setClipRect(QRectF(QPointF(0, 0), QSizeF(picture)));
         try {
-            TCanvas canvas(painter);
-            graph.DrawElements(canvas, scale);
+            PaintDiagramScaled(painter, diagram, graph, QRectF(room.topLeft(), QSizeF(picture) * zoom));
         } catch (const EVantrixError &error) {
-            painter.restore();
             painter.end();
             throw EVantrixError(QStringLiteral("Diagram \"%1\": %2").arg(diagram.Name(), error.message()));
         }
-        painter.restore();
     }
     painter.end();
+    ReportProgress(progress, project.Count(), project.Count());
     return bytes;
 }
 
-void SaveProjectPdf(TBarrierProject &project, const QString &projectName, const QString &fileName)
+void SaveProjectPdf(TBarrierProject &project, const QString &projectName, const QString &fileName,
+                    const ProgressCallback &progress)
 {
-    const QByteArray bytes = ProjectPdf(project, projectName);
+    const QByteArray bytes = ProjectPdf(project, projectName, progress);
     QString reason;
     if (!WriteFileAtomically(fileName, bytes, &reason))
         throw EFileError(QStringLiteral("Cannot write %1: %2").arg(fileName, reason));
+}
+
+void PaintPrintedDiagram(QPainter &painter, TBarrierDiagram &diagram, const QString &projectName, const QRect &page)
+{
+    const QString title = PrintedTitle(projectName, diagram.Name());
+    // The title takes the room its font needs at the device's resolution; the picture goes below.
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    const QRect titleRoom(40, 20, std::max(1, page.width() - 80), std::max(1, page.height() - 20));
+    const QRect titleBox = painter.boundingRect(titleRoom, flags, title);
+    painter.drawText(titleBox, flags, title);
+    TGraphElements graph(&diagram);
+    TDiagramScale scale;
+    scale.SetPixelPerAbsUnit(1);
+    const QSize picture = PlaceDiagramPicture(diagram, scale);
+    const QRectF target = PrintedPictureRect(picture, QRectF(0, 0, page.width(), page.height()), titleBox);
+    if (!target.isEmpty())
+        PaintDiagramScaled(painter, diagram, graph, target);
+}
+
+bool PrintsAcross(TBarrierDiagram &diagram)
+{
+    TDiagramScale scale;
+    scale.SetPixelPerAbsUnit(1);
+    const QSize picture = PlaceDiagramPicture(diagram, scale);
+    return picture.width() > picture.height();
 }

@@ -3,6 +3,7 @@
 #include "graphics/canvas.h"
 #include "graphics/diagrampicture.h"
 #include "graphics/graphelements.h"
+#include "graphics/picturefile.h"
 #include "appearance/graphicsoptions.h"
 #include "graphics/graphicstools.h"
 #include "graphics/selection.h"
@@ -310,14 +311,24 @@ void TDiagramView::drawMarks(QImage &image, QPoint origin)
         AddGroupOutline(outline.CornerA, outline.CornerB, canvas, psDash, clBlue);
 }
 
-QImage TDiagramView::wholePicture(bool withMarks)
+QImage TDiagramView::wholePicture(bool withMarks, qint64 maxPixels, const ProgressCallback &progress)
 {
     if (!m_diagram || !GraphElements || GraphElements->BarrierDiagram() != m_diagram)
         return {};
-    drawKeepingSelection([this] { DrawDiagramPicture(*m_diagram, *GraphElements, DiagramScale); });
+    QImage picture;
+    drawKeepingSelection([&] {
+        if (PictureWithinLimits(PlaceDiagramPicture(*m_diagram, DiagramScale))) {
+            DrawDiagramPicture(*m_diagram, *GraphElements, DiagramScale);
+            picture = DiagramBitmap;
+        } else {
+            picture = DrawWholeDiagramPicture(*m_diagram, *GraphElements, DiagramScale, maxPixels, progress);
+        }
+    });
     if (!withMarks)
-        return DiagramBitmap;
-    QImage marked = DiagramBitmap.convertToFormat(QImage::Format_RGB32);
+        return picture;
+    // A picture of its own is marked in place; a copy of many megapixels would double the memory.
+    QImage marked = picture.format() == QImage::Format_RGB32 ? std::move(picture)
+                                                             : picture.convertToFormat(QImage::Format_RGB32);
     drawMarks(marked, QPoint(0, 0));
     return marked;
 }

@@ -8,6 +8,8 @@
 #include <QScrollArea>
 #include <QString>
 
+#include "support/progress.h"
+
 #include <functional>
 #include <utility>
 #include <vector>
@@ -48,9 +50,11 @@ public:
     QRect windowPictureRect() const { return m_pictureRect; }
     /// The size of the whole picture at the zoom shown.
     QSize pictureSize() const { return m_extent; }
-    /// Draws the whole picture into DiagramBitmap, as exports need it; with marks, the outlines and
-    /// lines the window shows are drawn on the result. Throws EBitmapTooLarge.
-    QImage wholePicture(bool withMarks);
+    /// Draws the whole picture, as exports need it; with marks, the outlines and lines the window
+    /// shows are drawn on the result. A picture within the limits of a whole picture goes into
+    /// DiagramBitmap; a larger one, up to maxPixels, is drawn in bands into an image of its own.
+    /// Throws EBitmapTooLarge, or EWorkCancelled when progress asks to stop.
+    QImage wholePicture(bool withMarks, qint64 maxPixels = 0, const ProgressCallback &progress = {});
     /// Runs a drawing of the graph (which makes its measure elements anew) keeping the selection.
     void drawKeepingSelection(const std::function<void()> &draw);
 

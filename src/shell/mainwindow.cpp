@@ -4,6 +4,7 @@
 #include "graphics/diagrampicture.h"
 #include "graphics/finder.h"
 #include "graphics/graphelements.h"
+#include "graphics/picturefile.h"
 #include "graphics/projectpdf.h"
 #include "appearance/graphicsoptions.h"
 #include "model/conditions.h"
@@ -24,7 +25,8 @@
 #include "shell/helpviewer.h"
 #include "shell/makerweb.h"
 #include "shell/optionsform.h"
-#include "shell/printfile.h"
+#include "shell/printing.h"
+#include "shell/progresswindow.h"
 #include "shell/projectfiles.h"
 #include "shell/publishaction.h"
 #include "shell/quantoptionsform.h"
@@ -1052,19 +1054,22 @@ QString TVantraMainForm::askPictureFileName(const QString &folder, const QString
     return dialog.selectedFiles().constFirst();
 }
 
-bool TVantraMainForm::exportPicture(bool withMarks, bool vectorAvailable, QImage &picture)
+bool TVantraMainForm::clipboardPicture(QImage &picture)
 {
+    const QSize size = m_view->pictureSize();
+    if (qint64(size.width()) * size.height() > MaxClipboardPixels) {
+        MessageDlg(ClipboardTooLargeText(size, DiagramScale.PixelPerAbsUnit()), MessageKind::Warning, mbOK,
+                   kHelpBitmapTooLarge);
+        return false;
+    }
     try {
-        picture = m_view->wholePicture(withMarks);
-    } catch (const EBitmapTooLarge &error) {
-        const QSize size = m_view->pictureSize();
-        QString text = error.message()
-            + QStringLiteral(": the picture of this diagram at %1 % would be %2 x %3 pixels, more than a picture can hold. ")
-                  .arg(QString::number(roundToInt(DiagramScale.PixelPerAbsUnit() * 100)), QString::number(size.width()),
-                       QString::number(size.height()));
-        text += vectorAvailable ? QStringLiteral("Choose a lower zoom, or save the graph as SVG or PDF, which have no such limit.")
-                                : QStringLiteral("Choose a lower zoom, or use Save Graph to write it as SVG or PDF.");
-        MessageDlg(text, MessageKind::Warning, mbOK, kHelpBitmapTooLarge);
+        TProgressWindow progress(this, QStringLiteral("Graph to Clipboard"));
+        picture = m_view->wholePicture(true, MaxClipboardPixels, progress.callback());
+    } catch (const EWorkCancelled &) {
+        return false;
+    } catch (const EBitmapTooLarge &) {
+        MessageDlg(ClipboardTooLargeText(size, DiagramScale.PixelPerAbsUnit()), MessageKind::Warning, mbOK,
+                   kHelpBitmapTooLarge);
         return false;
     }
     return !picture.isNull();
@@ -1086,17 +1091,23 @@ void TVantraMainForm::saveGraph()
         return; // nothing is written for any other ending
     try {
         BusyCursor busy;
+        bool written = false;
         if (format->vector) {
-            bool written = false;
             m_view->drawKeepingSelection(
                 [&] { written = SaveDiagramVector(*diagram, *GraphElements, DiagramScale, fileName); });
-            if (!written)
-                return;
         } else {
-            QImage picture;
-            if (!exportPicture(false, true, picture) || !SavePicture(picture, fileName))
-                return;
+            // PNG and BMP of any size the view shows, in bands when large.
+            TProgressWindow progress(this, QStringLiteral("Save Graph"));
+            progress.setText(QFileInfo(fileName).fileName());
+            m_view->drawKeepingSelection([&] {
+                written = SaveDiagramPicture(*diagram, *GraphElements, DiagramScale, fileName, progress.callback());
+            });
         }
+        if (!written)
+            return; // the writer has said why
+    } catch (const EWorkCancelled &) {
+        showStatusMessage(QStringLiteral("Save Graph cancelled; nothing was written."));
+        return;
     } catch (const EVantrixError &error) {
         ShowErrorBox(error.message());
         return;
@@ -1127,7 +1138,7 @@ void TVantraMainForm::graphToClipboard()
     QImage picture;
     {
         BusyCursor busy;
-        if (!exportPicture(true, false, picture))
+        if (!clipboardPicture(picture))
             return;
     }
     QGuiApplication::clipboard()->setImage(picture);
@@ -1141,9 +1152,11 @@ bool TVantraMainForm::askPrinter(QPrinter &printer)
 
 void TVantraMainForm::printGraph()
 {
-    if (CurrentDiagram < 0 || !m_view->diagram())
+    TBarrierDiagram *diagram = m_view->diagram();
+    if (CurrentDiagram < 0 || !diagram)
         return;
     QPrinter printer(QPrinter::HighResolution);
+    PreparePrinter(printer, *diagram, CurrentFileName);
     if (!askPrinter(printer))
         return;
     printGraphTo(printer);
@@ -1151,37 +1164,15 @@ void TVantraMainForm::printGraph()
 
 void TVantraMainForm::printGraphTo(QPrinter &printer)
 {
-    const TBarrierDiagram *diagram = m_view->diagram();
+    TBarrierDiagram *diagram = m_view->diagram();
     if (!diagram)
         return;
-    QImage picture;
-    if (!exportPicture(false, false, picture))
-        return;
-    TPrintFileDraft draft(printer);
-    if (!draft.ready())
-        return;
-    const QString diagramName = diagram->Name();
-    printer.setDocName(diagramName);
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        ShowErrorBox(QStringLiteral("The printer could not be started."));
-        return;
+    try {
+        BusyCursor busy;
+        PrintDiagram(printer, *diagram, CurrentProject.Project ? CurrentProject.Project->Name() : QString());
+    } catch (const EVantrixError &error) {
+        ShowErrorBox(error.message());
     }
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const QString projectName = CurrentProject.Project ? CurrentProject.Project->Name() : QString();
-    const QString title = PrintedTitle(projectName, diagramName);
-    // The title takes the room its font needs at the printer's resolution; the picture goes below.
-    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
-    const QRect titleRoom(40, 20, std::max(1, page.width() - 80), std::max(1, page.height() - 20));
-    const QRect titleBox = painter.boundingRect(titleRoom, flags, title);
-    painter.drawText(titleBox, flags, title);
-    const QRectF target = PrintedPictureRect(picture.size(), QRectF(0, 0, page.width(), page.height()), titleBox);
-    if (!target.isEmpty()) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, picture);
-    }
-    painter.end();
-    draft.place();
 }
 
 // Events.
@@ -1449,9 +1440,12 @@ void TVantraMainForm::exportAllDiagramsToPdf()
     try {
         if (!CurrentFileName.isEmpty() && IsSameFile(fileName, CurrentFileName))
             throw EFileError(QStringLiteral("%1 is the open project's own file; choose another name.").arg(fileName));
-        BusyCursor busy;
-        SaveProjectPdf(*project, project->Name(), fileName);
+        TProgressWindow progress(this, QStringLiteral("Export All Diagrams to PDF"));
+        SaveProjectPdf(*project, project->Name(), fileName, progress.callback());
         rememberPictureFolder(fileName);
+    } catch (const EWorkCancelled &) {
+        showStatusMessage(QStringLiteral("Export cancelled; nothing was written."));
+        return;
     } catch (const EVantrixError &error) {
         ShowErrorBox(error.message());
         return;

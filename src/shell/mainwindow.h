@@ -148,8 +148,9 @@ private:
     void setCaption();
     /// The zoom controls set to the factor, which becomes DiagramScale's.
     void showZoom(double factor);
-    /// The whole picture for an export; false after a message naming the way out when it is too large.
-    bool exportPicture(bool withMarks, bool vectorAvailable, QImage &picture);
+    /// The whole picture with its marks for the clipboard; false after a message naming Save Graph
+    /// when it is too large, or when it was cancelled.
+    bool clipboardPicture(QImage &picture);
     void showEmptyProject();
     void showStatusMessage(const QString &text);
     /// Where pictures are saved: "PictureDirectory", else the project's folder; the folder of a

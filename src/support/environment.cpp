@@ -216,11 +216,11 @@ bool ReadFileContents(const QString &fileName, qint64 sizeLimit, QByteArray &con
 bool WriteFileAtomically(const QString &fileName, const QByteArray &contents, QString *errorText)
 {
     return WriteFileAtomically(
-        fileName, [&contents](const AtomicFileSink &sink) { sink(contents.constData(), size_t(contents.size())); },
+        fileName, [&contents](const FileChunkWriter &write) { return write(contents.constData(), contents.size()); },
         errorText);
 }
 
-bool WriteFileAtomically(const QString &fileName, const std::function<void(const AtomicFileSink &sink)> &produce,
+bool WriteFileAtomically(const QString &fileName, const std::function<bool(const FileChunkWriter &write)> &produce,
                          QString *errorText)
 {
     const auto fail = [errorText](const QString &reason) {
@@ -277,38 +277,42 @@ bool WriteFileAtomically(const QString &fileName, const std::function<void(const
     if (::fchmod(fd, mode) != 0)
         return abandon(errno, true);
     // Small pieces are gathered, so that a producer writing a few bytes at a time costs no call each.
-    constexpr size_t kGather = size_t(1) << 20;
+    constexpr qint64 kGather = qint64(1) << 20;
     std::string gathered;
-    int writeError = 0;
+    int writeError = 0; // the failed write's reason, before anything else changes errno
     const auto flush = [&] {
         if (!writeError && !gathered.empty() && !writeAll(fd, gathered.data(), qint64(gathered.size())))
             writeError = errno ? errno : EIO;
         gathered.clear();
+        return writeError == 0;
     };
+    bool written = false;
     try {
-        produce([&](const char *data, size_t size) {
+        written = produce([&](const char *data, qint64 size) {
             if (writeError)
-                return;
+                return false;
             if (size >= kGather) {
-                flush();
-                if (!writeError && !writeAll(fd, data, qint64(size)))
+                if (!flush())
+                    return false;
+                if (!writeAll(fd, data, size))
                     writeError = errno ? errno : EIO;
-                return;
+                return writeError == 0;
             }
-            if (gathered.capacity() < kGather)
-                gathered.reserve(kGather);
-            if (gathered.size() + size > kGather)
-                flush();
-            gathered.append(data, size);
+            if (gathered.capacity() < size_t(kGather))
+                gathered.reserve(size_t(kGather));
+            if (qint64(gathered.size()) + size > kGather && !flush())
+                return false;
+            gathered.append(data, size_t(size));
+            return true;
         });
-        flush();
+        written = flush() && written;
     } catch (...) {
         ::close(fd);
         ::unlink(temporary.constData());
         throw;
     }
-    if (writeError)
-        return abandon(writeError, true);
+    if (!written)
+        return abandon(writeError ? writeError : EIO, true);
     // Some file systems cannot sync; they say so with EINVAL, which is no failure of this write.
     if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)
         return abandon(errno, true);

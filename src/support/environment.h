@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <cstddef>
 #include <functional>
 
 /// The folder of local settings, terminology, autosave copies and the information page:
@@ -26,11 +25,13 @@ bool OpenURLInBrowser(const QString &address);
 /// into errorText (when given); callers name the file in their message.
 bool WriteFileAtomically(const QString &fileName, const QByteArray &contents, QString *errorText = nullptr);
 
-/// Hands the bytes of a file to WriteFileAtomically piece by piece.
-using AtomicFileSink = std::function<void(const char *data, size_t size)>;
-/// The same, for contents too large to hold twice: produce writes them, piece by piece, into the
-/// sink it is given (writing stops counting after the first failure, which fails the whole write).
-bool WriteFileAtomically(const QString &fileName, const std::function<void(const AtomicFileSink &sink)> &produce,
+/// Writes one piece of a file's contents; false when the write failed (errno says why).
+using FileChunkWriter = std::function<bool(const char *data, qint64 size)>;
+
+/// The same for contents too large to hold at once: produce writes them piece by piece through the
+/// writer it is given and returns false when a write failed. Whatever produce throws leaves the
+/// old file as it was and is thrown on.
+bool WriteFileAtomically(const QString &fileName, const std::function<bool(const FileChunkWriter &write)> &produce,
                          QString *errorText = nullptr);
 
 /// Why fileName must not be replaced by a file: it exists and is a folder, FIFO, device or socket.

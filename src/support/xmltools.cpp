@@ -599,13 +599,19 @@ void TXMLDocument::SaveToFile(const QString &fileName) const
     // Written while it is made: a large document is never held a second time, as text.
     struct SinkWriter : pugi::xml_writer
     {
-        const AtomicFileSink &sink;
-        explicit SinkWriter(const AtomicFileSink &target) : sink(target) {}
-        void write(const void *data, size_t size) override { sink(static_cast<const char *>(data), size); }
+        const FileChunkWriter &sink;
+        bool failed = false;
+        explicit SinkWriter(const FileChunkWriter &target) : sink(target) {}
+        void write(const void *data, size_t size) override
+        {
+            if (!failed)
+                failed = !sink(static_cast<const char *>(data), qint64(size));
+        }
     };
-    const auto produce = [this](const AtomicFileSink &sink) {
+    const auto produce = [this](const FileChunkWriter &sink) {
         SinkWriter writer(sink);
         m_document.save(writer, "", kSaveOptions, pugi::encoding_utf8);
+        return !writer.failed;
     };
     QString error;
     if (!WriteFileAtomically(fileName, produce, &error))

@@ -13,6 +13,11 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <QImage>
+
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -103,6 +108,73 @@ TEST(ProjectPdf, OnePagePerDiagramWithItsTitle)
     EXPECT_FALSE(second.contains(S("Gas"))) << second.toStdString();
     const QString third = pageText(file, 3);
     EXPECT_TRUE(third.contains(S("Vantrel - pages.vtlx - Huge"))) << third.toStdString();
+}
+
+/// The median over the inked columns of a page region of how many pixels of ink each holds: the
+/// width of the lines that run across it. -1 when pdftoppm is not installed.
+double lineWidthOnPage(const QString &fileName, const QRect &region, int dpi)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (tool.isEmpty())
+        return -1;
+    const QString out = QFileInfo(fileName).absolutePath() + S("/region");
+    QProcess process;
+    process.start(tool, {S("-r"), QString::number(dpi), S("-f"), S("1"), S("-l"), S("1"), S("-x"), QString::number(region.x()),
+                         S("-y"), QString::number(region.y()), S("-W"), QString::number(region.width()), S("-H"),
+                         QString::number(region.height()), S("-gray"), S("-singlefile"), fileName, out});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return -2;
+    const QImage page = QImage(out + S(".pgm")).convertToFormat(QImage::Format_Grayscale8);
+    std::vector<double> inks;
+    for (int x = 0; x < page.width(); ++x) {
+        double ink = 0;
+        for (int y = 0; y < page.height(); ++y)
+            ink += (255 - page.constScanLine(y)[x]) / 255.0;
+        if (ink > 0.3)
+            inks.push_back(ink);
+    }
+    if (inks.empty())
+        return 0;
+    std::sort(inks.begin(), inks.end());
+    return inks[inks.size() / 2];
+}
+
+TEST(ProjectPdf, APictureLargerThanA0ShrinksWithItsPens)
+{
+    const TOpenedProject opened = LoadProjectFile(TestDataPath(S("graphics/long_chain.vtlx")));
+    const QString file = MakeTempFolder(S("projectpdf-a0")) + S("/long.pdf");
+    SaveProjectPdf(*opened.Project, S("long.vtlx"), file);
+    ASSERT_EQ(pageSizes(ReadWholeFile(file)).size(), 1u);
+    // At 300 dpi a pen of one picture pixel left unscaled would be three pixels wide; shrunk with the
+    // picture to a twentieth, it is a hairline.
+    const double width = lineWidthOnPage(file, QRect(150, 200, 2000, 400), 300);
+    if (width == -1)
+        GTEST_SKIP() << "pdftoppm is not installed: the page is not looked at";
+    EXPECT_GT(width, 0.3);
+    EXPECT_LT(width, 2);
+}
+
+TEST(ProjectPdf, CancelledByItsProgressWritesNothing)
+{
+    const TOpenedProject opened = LoadProjectFile(TestDataPath(S("shell/pdf_pages.vtlx")));
+    const QString file = MakeTempFolder(S("projectpdf-cancel")) + S("/all.pdf");
+    std::vector<qint64> seen;
+    const auto stopAtSecond = [&](const ProgressStep &step) {
+        seen.push_back(step.Done);
+        EXPECT_EQ(step.Total, 3);
+        return step.Done < 1;
+    };
+    EXPECT_THROW(SaveProjectPdf(*opened.Project, S("pages.vtlx"), file, stopAtSecond), EWorkCancelled);
+    EXPECT_EQ(seen, (std::vector<qint64>{0, 1}));
+    EXPECT_FALSE(QFile::exists(file));
+    // Let run, it hears of every diagram and of the end.
+    seen.clear();
+    SaveProjectPdf(*opened.Project, S("pages.vtlx"), file, [&](const ProgressStep &step) {
+        seen.push_back(step.Done);
+        return true;
+    });
+    EXPECT_EQ(seen, (std::vector<qint64>{0, 1, 2, 3}));
+    EXPECT_TRUE(QFile::exists(file));
 }
 
 TEST(ProjectPdf, RefusesAProjectWithoutDiagramsAndKeepsTheOldFileOnFailure)

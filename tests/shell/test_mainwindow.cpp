@@ -23,6 +23,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPageLayout>
+#include <QStandardPaths>
+#include <QProcess>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +51,9 @@ public:
     QString proposedPicture;
     QString pictureFolder;
     bool printerAnswer = false;
+    QString printTo;                       // a PDF file chosen in the print dialog
+    QString proposedPrintFile;             // what the print dialog proposed
+    QPageLayout::Orientation proposedOrientation = QPageLayout::Portrait;
 
 protected:
     QString askOpenFileName(const QString &) override { return openAnswer; }
@@ -57,7 +63,16 @@ protected:
         proposedPicture = proposed;
         return pictureAnswer;
     }
-    bool askPrinter(QPrinter &) override { return printerAnswer; }
+    bool askPrinter(QPrinter &printer) override
+    {
+        proposedPrintFile = printer.outputFileName();
+        proposedOrientation = printer.pageLayout().orientation();
+        if (!printTo.isEmpty()) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printTo);
+        }
+        return printerAnswer;
+    }
     void firstActivation() override {}
 };
 
@@ -286,6 +301,46 @@ TEST_F(MainWindowTest, PrintingToAPdfFileWritesItSafely)
     EXPECT_EQ(drafts(), before) << "no draft left behind";
 }
 
+TEST_F(MainWindowTest, PrintsVectorsFittedAcrossOrUprightWithAFileBesideTheProject)
+{
+    const QString pages = m_folder + S("/pages.vtlx");
+    ASSERT_TRUE(QFile::copy(TestDataPath(S("shell/pdf_pages.vtlx")), pages));
+    const struct
+    {
+        QString project;
+        int diagram;
+        QString name;
+        QPageLayout::Orientation orientation;
+        const char *word; // a word of the picture, which a vector page keeps as text
+    } rows[] = {
+        {m_project, 0, S("Reactor R-101 loss of containment"), QPageLayout::Landscape, "PSV-101"},
+        {pages, 1, S("Tall"), QPageLayout::Portrait, "bottom"},
+    };
+    for (const auto &row : rows) {
+        open(row.project);
+        window->ShowDiagram(row.diagram);
+        window->printerAnswer = true;
+        window->printTo = m_folder + S("/printed.pdf");
+        QFile::remove(window->printTo);
+        window->printGraph();
+        EXPECT_EQ(window->proposedPrintFile, m_folder + S("/") + row.name + S(".pdf"));
+        EXPECT_EQ(window->proposedOrientation, row.orientation) << row.name.toStdString();
+        const QByteArray pdf = ReadWholeFile(window->printTo);
+        ASSERT_TRUE(pdf.startsWith("%PDF")) << row.name.toStdString();
+        // Drawn, not a picture of the screen.
+        EXPECT_FALSE(pdf.contains("/Subtype /Image")) << row.name.toStdString();
+        const QString tool = QStandardPaths::findExecutable(S("pdftotext"));
+        if (tool.isEmpty())
+            continue;
+        QProcess process;
+        process.start(tool, {S("-layout"), window->printTo, S("-")});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        const QString text = QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_TRUE(text.contains(QLatin1String(row.word))) << text.toStdString();
+        EXPECT_TRUE(text.contains(S("Vantrel - "))) << text.toStdString();
+    }
+}
+
 TEST_F(MainWindowTest, ABrokenFileLeavesAnUsableEmptyWindow)
 {
     open(m_project);
@@ -435,29 +490,18 @@ TEST_F(MainWindowTest, EveryZoomOfTheMenuIsShownAndExportsSayWhatToDoWhenTooLarg
     QTest::mouseClick(view->widget(), Qt::LeftButton, {}, barrier->CanvasPos());
     EXPECT_EQ(view->SelectedElement(), barrier);
 
-    // A picture file, the clipboard and the printer need the whole picture: each says so and
-    // names the way out; nothing is written.
+    // A picture file takes any picture the view shows (in bands), the printer prints vectors.
     const QString png = m_folder + QStringLiteral("/big.png");
     window->pictureAnswer = png;
     window->saveGraph();
+    EXPECT_EQ(QImageReader(png).size(), whole);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QString pdf = m_folder + QStringLiteral("/big-print.pdf");
     printer.setOutputFileName(pdf);
     window->printGraphTo(printer);
-    QGuiApplication::clipboard()->setText(S("kept"));
-    window->graphToClipboard();
-    ASSERT_EQ(messages.count(), 3);
-    for (const MessageRequest &request : messages.requests()) {
-        EXPECT_EQ(request.kind, MessageKind::Warning);
-        EXPECT_TRUE(request.text.startsWith(S("The Bitmap is too large"))) << request.text.toStdString();
-        EXPECT_TRUE(request.text.contains(S("800 %"))) << request.text.toStdString();
-        EXPECT_TRUE(request.text.contains(S("lower zoom"))) << request.text.toStdString();
-        EXPECT_TRUE(request.text.contains(S("SVG or PDF"))) << request.text.toStdString();
-    }
-    EXPECT_FALSE(QFileInfo::exists(png));
-    EXPECT_FALSE(QFileInfo::exists(pdf));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), S("kept"));
+    EXPECT_TRUE(ReadWholeFile(pdf).startsWith("%PDF"));
+    EXPECT_EQ(messages.count(), 0) << messages.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_DOUBLE_EQ(DiagramScale.PixelPerAbsUnit(), 8) << "the zoom stays";
 
     // A vector file has no such limit.
@@ -471,6 +515,43 @@ TEST_F(MainWindowTest, EveryZoomOfTheMenuIsShownAndExportsSayWhatToDoWhenTooLarg
     EXPECT_TRUE(ReadWholeFile(m_folder + S("/big.pdf")).startsWith("%PDF"));
     EXPECT_EQ(messages.count(), 0);
     EXPECT_EQ(view->SelectedElement(), barrier) << "drawing the file keeps the selection";
+
+    // The clipboard holds a picture whole: beyond 100 megapixels it says so and names Save Graph.
+    window->zoomEdit()->setText(S("1000"));
+    QTest::keyClick(window->zoomEdit(), Qt::Key_Return);
+    ASSERT_DOUBLE_EQ(DiagramScale.PixelPerAbsUnit(), 10);
+    messages.clear();
+    QGuiApplication::clipboard()->setText(S("kept"));
+    window->graphToClipboard();
+    ASSERT_EQ(messages.count(), 1);
+    const MessageRequest &request = messages.requests().front();
+    EXPECT_EQ(request.kind, MessageKind::Warning);
+    EXPECT_TRUE(request.text.contains(S("1000 %"))) << request.text.toStdString();
+    EXPECT_TRUE(request.text.contains(S("lower zoom"))) << request.text.toStdString();
+    EXPECT_TRUE(request.text.contains(S("Save Graph"))) << request.text.toStdString();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), S("kept"));
+}
+
+TEST_F(MainWindowTest, TheClipboardTakesPicturesLongerThanAWholePictureMayBe)
+{
+    // 60,000 pixels wide at 100 %: drawn in bands into one image.
+    const QString project = m_folder + S("/long.vtlx");
+    ASSERT_TRUE(QFile::copy(TestDataPath(S("graphics/long_chain.vtlx")), project));
+    open(project);
+    TDiagramView *view = window->diagramView();
+    ASSERT_GT(view->pictureSize().width(), 60000);
+    MessageRecorder messages;
+    QGuiApplication::clipboard()->clear();
+    window->graphToClipboard();
+    EXPECT_EQ(messages.count(), 0) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    ASSERT_EQ(copied.size(), view->pictureSize());
+    // The last condition, far to the right, is in it.
+    int dark = 0;
+    for (int y = 0; y < copied.height(); ++y)
+        for (int x = copied.width() - 200; x < copied.width(); ++x)
+            dark += qGray(copied.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 50);
 }
 
 TEST_F(MainWindowTest, TheClipboardTakesTheWholePictureWithItsMarks)

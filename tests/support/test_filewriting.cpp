@@ -58,9 +58,11 @@ TEST(FileWriting, ContentsWrittenPieceByPieceArriveWholeOrNotAtAll)
     QByteArray whole;
     for (const QByteArray &piece : pieces)
         whole += piece;
-    const auto produce = [&pieces](const AtomicFileSink &sink) {
+    const auto produce = [&pieces](const FileChunkWriter &write) {
         for (const QByteArray &piece : pieces)
-            sink(piece.constData(), size_t(piece.size()));
+            if (!write(piece.constData(), piece.size()))
+                return false;
+        return true;
     };
     ASSERT_TRUE(WriteFileAtomically(file, produce));
     EXPECT_EQ(ReadWholeFile(file), whole);
@@ -73,8 +75,8 @@ TEST(FileWriting, ContentsWrittenPieceByPieceArriveWholeOrNotAtAll)
     }
     EXPECT_EQ(error, reasonOf(EFBIG));
     EXPECT_THROW(WriteFileAtomically(file,
-                                     [](const AtomicFileSink &sink) {
-                                         sink("begun", 5);
+                                     [](const FileChunkWriter &write) {
+                                         write("begun", 5);
                                          throw std::runtime_error("the producer failed");
                                      }),
                  std::runtime_error);
