@@ -3,17 +3,14 @@
 
 #include "graphics/diagrampicture.h"
 #include "graphics/graphelements.h"
+#include "graphics/pngencoder.h"
 #include "support/environment.h"
 #include "support/mathtools.h"
-
-#include <png.h>
 
 #include <QtEndian>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -25,100 +22,6 @@ QString pictureSizeText(QSize size, double zoom)
     return QStringLiteral("The picture of this diagram at %1 % would be %2 x %3 pixels")
         .arg(QString::number(roundToInt(zoom * 100)), QString::number(size.width()), QString::number(size.height()));
 }
-
-// libpng reports failures by a long jump; nothing with a destructor lives between the jump's
-// target and the calls that may jump.
-struct PngSink
-{
-    const FileChunkWriter *write = nullptr;
-    bool writeFailed = false;
-    char error[200] = {};
-};
-
-void pngWrite(png_structp png, png_bytep data, size_t size)
-{
-    auto *sink = static_cast<PngSink *>(png_get_io_ptr(png));
-    if (!(*sink->write)(reinterpret_cast<const char *>(data), qint64(size))) {
-        sink->writeFailed = true;
-        png_error(png, "write failed");
-    }
-}
-
-// libpng's own messages go to the caller, never to standard error.
-void pngError(png_structp png, png_const_charp message)
-{
-    if (auto *sink = static_cast<PngSink *>(png_get_error_ptr(png)))
-        std::snprintf(sink->error, sizeof sink->error, "%s", message);
-    png_longjmp(png, 1);
-}
-
-void pngFlush(png_structp) {}
-
-void pngWarning(png_structp, png_const_charp) {}
-
-class PngBandWriter
-{
-public:
-    explicit PngBandWriter(const FileChunkWriter &write)
-    {
-        m_sink.write = &write;
-        m_png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &m_sink, pngError, pngWarning);
-        if (m_png)
-            m_info = png_create_info_struct(m_png);
-    }
-    ~PngBandWriter() { png_destroy_write_struct(&m_png, &m_info); }
-    PngBandWriter(const PngBandWriter &) = delete;
-    PngBandWriter &operator=(const PngBandWriter &) = delete;
-
-    bool begin(QSize size, bool alpha)
-    {
-        if (!m_png || !m_info)
-            return false;
-        if (setjmp(png_jmpbuf(m_png)))
-            return false;
-        png_set_write_fn(m_png, &m_sink, pngWrite, pngFlush);
-        // libpng refuses rows longer than a million pixels unless told otherwise.
-        png_set_user_limits(m_png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-        png_set_compression_level(m_png, BandPngCompression);
-        png_set_IHDR(m_png, m_info, png_uint_32(size.width()), png_uint_32(size.height()), 8,
-                     alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_set_pHYs(m_png, m_info, kDotsPerMeter, kDotsPerMeter, PNG_RESOLUTION_METER);
-        png_write_info(m_png, m_info);
-        // A 32-bit pixel lies in memory as blue, green, red, then alpha or nothing.
-        png_set_bgr(m_png);
-        if (!alpha)
-            png_set_filler(m_png, 0, PNG_FILLER_AFTER);
-        return true;
-    }
-
-    bool writeRows(png_bytepp rows, int count)
-    {
-        if (setjmp(png_jmpbuf(m_png)))
-            return false;
-        png_write_rows(m_png, rows, png_uint_32(count));
-        return true;
-    }
-
-    bool end()
-    {
-        if (setjmp(png_jmpbuf(m_png)))
-            return false;
-        png_write_end(m_png, m_info);
-        return true;
-    }
-
-    /// Why the last step failed when it was not the file's write: libpng's message.
-    QString encodingError() const
-    {
-        return m_sink.writeFailed ? QString() : QString::fromLatin1(m_sink.error);
-    }
-
-private:
-    PngSink m_sink;
-    png_structp m_png = nullptr;
-    png_infop m_info = nullptr;
-};
 
 void putLE32(char *at, quint32 value)
 {
@@ -156,24 +59,24 @@ bool whiteAsTransparentRow(const uchar *from, uchar *to, int width)
 }
 
 void writePngInBands(TGraphElements &graph, const TDiagramScale &scale, QSize size, bool transparent,
-                     const FileChunkWriter &write, const ProgressCallback &progress, qint64 bandBytes, bool &failed)
+                     const FileChunkWriter &write, const ProgressCallback &progress, qint64 bandBytes)
 {
-    PngBandWriter png(write);
-    const auto fail = [&png] {
-        const QString encoding = png.encodingError();
-        // An empty message: the write failed, and the safe writer knows why.
-        throw EFileError(encoding.isEmpty() ? QString()
-                                            : QStringLiteral("the picture cannot be encoded as PNG (%1)").arg(encoding));
+    TPngEncoder png(write, size, transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32, kDotsPerMeter,
+                    kDotsPerMeter);
+    // A failed write passes on as it is (the safe writer knows why); the encoder's own failure is named.
+    const auto encode = [](const auto &step) {
+        try {
+            step();
+        } catch (const EFileError &) {
+            throw;
+        } catch (const EVantrixError &) {
+            throw EFileError(QStringLiteral("the picture cannot be encoded as PNG"));
+        }
     };
-    if (!png.begin(size, transparent))
-        fail();
-    std::vector<png_bytep> rows;
     QImage converted;
     DrawDiagramBands(
         graph, scale, size,
         [&](const QImage &band, int) {
-            if (failed)
-                return;
             const QImage *source = &band;
             if (transparent) {
                 if (converted.size() != band.size())
@@ -182,15 +85,10 @@ void writePngInBands(TGraphElements &graph, const TDiagramScale &scale, QSize si
                     whiteAsTransparentRow(band.constScanLine(y), converted.scanLine(y), band.width());
                 source = &converted;
             }
-            rows.resize(size_t(band.height()));
-            for (int y = 0; y < band.height(); ++y)
-                rows[size_t(y)] = const_cast<png_bytep>(source->constScanLine(y));
-            if (!png.writeRows(rows.data(), band.height()))
-                fail();
+            encode([&] { png.WriteRows(*source); });
         },
         false, progress, bandBytes);
-    if (!png.end())
-        fail();
+    encode([&] { png.Finish(); });
 }
 
 void writeBmpInBands(TGraphElements &graph, const TDiagramScale &scale, QSize size, const FileChunkWriter &write,
@@ -310,7 +208,7 @@ bool SaveDiagramPicture(TBarrierDiagram &diagram, TGraphElements &graph, TDiagra
                 if (bmp)
                     writeBmpInBands(graph, scale, size, write, progress, bands.bandBytes, failed);
                 else
-                    writePngInBands(graph, scale, size, transparent, write, progress, bands.bandBytes, failed);
+                    writePngInBands(graph, scale, size, transparent, write, progress, bands.bandBytes);
             } catch (const EFileError &error) {
                 if (!error.message().isEmpty())
                     throw EFileError(QStringLiteral("Cannot write the picture %1: %2").arg(fileName, error.message()));

@@ -20,8 +20,6 @@ inline constexpr qint64 MaxClipboardPixels = qint64(100) * 1000 * 1000;
 /// Up to this many pixels a picture file is made from the whole picture at once, as it always
 /// was; beyond, in bands.
 inline constexpr qint64 WholePictureFilePixels = qint64(16) * 1024 * 1024;
-/// zlib's compression level (0-9) of PNG files written in bands.
-inline constexpr int BandPngCompression = 6;
 /// Memory of one band of a picture drawn in bands.
 inline constexpr qint64 PictureBandBytes = qint64(32) * 1024 * 1024;
 

@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <csetjmp>
+#include <exception>
 #include <new>
 #include <vector>
 
@@ -38,25 +39,25 @@ RowKind rowKindOf(QImage::Format format)
     }
 }
 
+/// Where libpng's bytes go, and why they stopped.
 struct Output
 {
-    QByteArray bytes;
-    bool outOfMemory = false;
+    FileChunkWriter write;
+    QByteArray bytes; ///< the file when it is made in memory
+    bool writeFailed = false;
+    std::exception_ptr thrown; ///< what the writer threw, thrown on once out of libpng
 };
 
 void writeData(png_structp png, png_bytep data, png_size_t length)
 {
     auto *output = static_cast<Output *>(png_get_io_ptr(png));
-    bool failed = false;
     try {
-        output->bytes.append(reinterpret_cast<const char *>(data), qsizetype(length));
-    } catch (const std::bad_alloc &) {
-        failed = true;
+        output->writeFailed = !output->write(reinterpret_cast<const char *>(data), qint64(length));
+    } catch (...) {
+        output->thrown = std::current_exception();
     }
-    if (failed) {
-        output->outOfMemory = true;
-        png_error(png, "out of memory");
-    }
+    if (output->writeFailed || output->thrown)
+        png_error(png, "write failed");
 }
 
 void flushData(png_structp)
@@ -117,8 +118,10 @@ bool writeEnd(png_structp png, png_infop info)
 
 [[noreturn]] void fail(const Output &output)
 {
-    if (output.outOfMemory)
-        throw std::bad_alloc();
+    if (output.thrown)
+        std::rethrow_exception(output.thrown);
+    if (output.writeFailed)
+        throw EFileError(QString());
     throw EVantrixError(QStringLiteral("The picture cannot be encoded as PNG"));
 }
 
@@ -139,9 +142,21 @@ struct TPngEncoder::State
 };
 
 TPngEncoder::TPngEncoder(QSize size, QImage::Format format, int dotsPerMeterX, int dotsPerMeterY)
+    : TPngEncoder({}, size, format, dotsPerMeterX, dotsPerMeterY)
+{
+    QByteArray &bytes = m_state->output.bytes;
+    m_state->output.write = [&bytes](const char *data, qint64 length) {
+        bytes.append(data, qsizetype(length));
+        return true;
+    };
+}
+
+TPngEncoder::TPngEncoder(const FileChunkWriter &write, QSize size, QImage::Format format, int dotsPerMeterX,
+                         int dotsPerMeterY)
     : m_state(std::make_unique<State>())
 {
     State &s = *m_state;
+    s.output.write = write;
     s.size = size;
     s.format = format;
     s.kind = rowKindOf(format);
@@ -157,6 +172,8 @@ TPngEncoder::TPngEncoder(QSize size, QImage::Format format, int dotsPerMeterX, i
         throw std::bad_alloc();
     }
     png_set_write_fn(s.png, &s.output, writeData, flushData);
+    // libpng refuses rows longer than a million pixels unless told otherwise.
+    png_set_user_limits(s.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
 }
 
 TPngEncoder::~TPngEncoder()

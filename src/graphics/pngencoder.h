@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/environment.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -11,22 +13,27 @@
 /// files of about the same size. The one place that chooses it.
 inline constexpr int PngCompressionLevel = 4;
 
-/// Writes a PNG image row by row into memory, so a large picture can be handed over in bands.
-/// The pixels read back are those of the images given; the resolution goes into a pHYs chunk.
-/// Failures throw EVantrixError.
+/// Writes a PNG image row by row, into memory or piece by piece into a file, so a large picture
+/// can be handed over in bands. The pixels read back are those of the images given; the
+/// resolution goes into a pHYs chunk. Rows may be of any length. Failures throw EVantrixError.
 class TPngEncoder
 {
 public:
     /// A picture of size in the colours of format (any QImage format; indexed ones keep their
     /// palette, the colour table of the first band); dotsPerMeter 0 writes no resolution.
+    /// Into memory: Finish returns the file's bytes.
     TPngEncoder(QSize size, QImage::Format format, int dotsPerMeterX, int dotsPerMeterY);
+    /// The same into write; a write that fails ends the encoding with an EFileError without a
+    /// message (the writer knows why), and Finish returns nothing.
+    TPngEncoder(const FileChunkWriter &write, QSize size, QImage::Format format, int dotsPerMeterX,
+                int dotsPerMeterY);
     ~TPngEncoder();
     TPngEncoder(const TPngEncoder &) = delete;
     TPngEncoder &operator=(const TPngEncoder &) = delete;
 
     /// The next rows: every band as wide as the picture, in the format given, top to bottom.
     void WriteRows(const QImage &band);
-    /// The file's bytes, once every row was written.
+    /// Ends the file once every row was written; its bytes when it was made in memory.
     QByteArray Finish();
 
 private:

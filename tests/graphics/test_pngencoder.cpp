@@ -114,3 +114,37 @@ TEST(PngEncoder, ADrawnDiagramIsNoLargerThanAThirdMoreThanQtsFile)
     picture.save(&buffer, "PNG");
     EXPECT_LE(EncodePng(picture).size(), qt.size() * 13 / 10);
 }
+
+TEST(PngEncoder, AWriterGetsTheFileInPiecesAndARefusedPieceEndsIt)
+{
+    const QImage picture = drawnPicture(QImage::Format_RGB32);
+    QByteArray pieces;
+    int calls = 0;
+    TPngEncoder encoder(
+        [&](const char *data, qint64 size) {
+            pieces.append(data, qsizetype(size));
+            ++calls;
+            return true;
+        },
+        picture.size(), picture.format(), 3780, 3780);
+    encoder.WriteRows(picture);
+    EXPECT_TRUE(encoder.Finish().isEmpty());
+    EXPECT_EQ(pieces, EncodePng(picture));
+    ASSERT_GT(calls, 1);
+    // Whichever piece is refused, nothing more is written and the failure carries no message:
+    // the writer knows why.
+    for (int refused = 0; refused < calls; ++refused) {
+        SCOPED_TRACE(refused);
+        int written = 0;
+        TPngEncoder failing([&](const char *, qint64) { return written++ != refused; }, picture.size(),
+                            picture.format(), 3780, 3780);
+        try {
+            failing.WriteRows(picture);
+            failing.Finish();
+            ADD_FAILURE() << "no failure";
+        } catch (const EFileError &error) {
+            EXPECT_TRUE(error.message().isEmpty());
+        }
+        EXPECT_EQ(written, refused + 1);
+    }
+}
