@@ -7,6 +7,9 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <string_view>
+#include <unordered_map>
 
 QString ChangeTypeText(ChangeType type)
 {
@@ -58,13 +61,6 @@ QStringList optionKeysOf(OptionGroup group)
     return {};
 }
 
-bool sameNumber(const std::optional<Extended> &a, const std::optional<Extended> &b)
-{
-    if (!a || !b)
-        return !a && !b;
-    return *a == *b || (std::isnan(double(*a)) && std::isnan(double(*b)));
-}
-
 class Comparer
 {
 public:
@@ -77,7 +73,10 @@ public:
     std::vector<RevisionChange> run();
 
 private:
-    bool isKind(const SnapshotElement &element, const char *kind) const { return qstrcmp(element.kind, kind) == 0; }
+    bool isKind(const SnapshotElement &element, const char *kind) const
+    {
+        return element.kind == kind || qstrcmp(element.kind, kind) == 0;
+    }
     void pair(int oldIndex, int newIndex)
     {
         m_oldToNew[std::size_t(oldIndex)] = newIndex;
@@ -89,8 +88,9 @@ private:
     int newDiagramOfOld(const SnapshotElement &element) const;
 
     bool sameValue(const SnapshotProperty &oldProperty, const SnapshotProperty &newProperty) const;
-    void compareProperties(int oldIndex, int newIndex, const std::vector<SnapshotProperty> SnapshotElement::*list,
-                           ChangeType type, std::vector<RevisionChange> &out);
+    enum class PropertyList { Properties, Derived, Positions };
+    void compareProperties(int oldIndex, int newIndex, PropertyList which, ChangeType type,
+                           std::vector<RevisionChange> &out);
     QString causeOf(int oldIndex, int newIndex, const SnapshotProperty &property) const;
     RevisionChange changeOf(int oldIndex, int newIndex, ChangeType type) const;
     QString diagramName(const std::vector<SnapshotElement> &elements, const RevisionSnapshot &revision,
@@ -113,30 +113,34 @@ private:
 
 template<class Filter> void Comparer::matchByID(Filter filter)
 {
-    // kind + ID -> element, or -2 when the ID is repeated within the kind.
+    // Kind -> ID -> element, or -2 when the ID is repeated within the kind. IDs are the files' own
+    // bytes, looked at in place.
+    using IDs = std::unordered_map<std::string_view, std::unordered_map<std::string_view, int>>;
     auto index = [&](const std::vector<SnapshotElement> &elements, const std::vector<int> &matched) {
-        QHash<QString, int> ids;
+        IDs ids;
         for (std::size_t i = 0; i < elements.size(); ++i) {
             const SnapshotElement &element = elements[i];
-            if (element.id.isEmpty() || matched[i] >= 0 || !filter(element))
+            if (element.id.empty() || matched[i] >= 0 || !filter(element))
                 continue;
-            const QString key = QLatin1String(element.kind) + QChar(0x1F) + element.id;
-            auto found = ids.find(key);
-            if (found == ids.end())
-                ids.insert(key, int(i));
-            else
-                *found = -2;
+            const auto [found, added] = ids[element.kind].try_emplace(element.id, int(i));
+            if (!added)
+                found->second = -2;
         }
         return ids;
     };
-    const QHash<QString, int> oldIDs = index(m_old, m_oldToNew);
-    const QHash<QString, int> newIDs = index(m_new, m_newToOld);
-    for (auto it = oldIDs.cbegin(); it != oldIDs.cend(); ++it) {
-        if (it.value() < 0)
+    const IDs oldIDs = index(m_old, m_oldToNew);
+    const IDs newIDs = index(m_new, m_newToOld);
+    for (const auto &[kind, ids] : oldIDs) {
+        const auto other = newIDs.find(kind);
+        if (other == newIDs.end())
             continue;
-        const int other = newIDs.value(it.key(), -1);
-        if (other >= 0)
-            pair(it.value(), other);
+        for (const auto &[id, element] : ids) {
+            if (element < 0)
+                continue;
+            const auto found = other->second.find(id);
+            if (found != other->second.end() && found->second >= 0)
+                pair(element, found->second);
+        }
     }
 }
 
@@ -182,18 +186,26 @@ int Comparer::newDiagramOfOld(const SnapshotElement &element) const
 bool Comparer::sameValue(const SnapshotProperty &oldProperty, const SnapshotProperty &newProperty) const
 {
     if (oldProperty.isReference && newProperty.isReference) {
-        if (oldProperty.refs.size() != newProperty.refs.size())
+        if (oldProperty.refCount != newProperty.refCount)
             return false;
-        for (std::size_t i = 0; i < oldProperty.refs.size(); ++i) {
-            const int oldRef = oldProperty.refs[i];
-            const int newRef = newProperty.refs[i];
+        for (int i = 0; i < oldProperty.refCount; ++i) {
+            const int oldRef = m_oldRevision.refs[std::size_t(oldProperty.refBegin + i)];
+            const int newRef = m_newRevision.refs[std::size_t(newProperty.refBegin + i)];
             if (oldRef < 0 || newRef < 0 ? oldRef != newRef : m_oldToNew[std::size_t(oldRef)] != newRef)
                 return false;
         }
         return true;
     }
-    return oldProperty.value.text == newProperty.value.text && oldProperty.value.unit == newProperty.value.unit
-           && sameNumber(oldProperty.value.number, newProperty.value.number);
+    if (oldProperty.isDescription || newProperty.isDescription)
+        return oldProperty.isDescription == newProperty.isDescription && oldProperty.hash == newProperty.hash;
+    if (oldProperty.hasNumber != newProperty.hasNumber)
+        return false;
+    if (oldProperty.hasNumber) {
+        const bool sameNumber = oldProperty.number == newProperty.number
+                                || (std::isnan(oldProperty.number) && std::isnan(newProperty.number));
+        return sameNumber && m_oldRevision.units[oldProperty.unit] == m_newRevision.units[newProperty.unit];
+    }
+    return oldProperty.text == newProperty.text;
 }
 
 QString Comparer::diagramName(const std::vector<SnapshotElement> &elements, const RevisionSnapshot &revision,
@@ -210,14 +222,17 @@ RevisionChange Comparer::changeOf(int oldIndex, int newIndex, ChangeType type) c
     change.change = type;
     const bool onlyOld = newIndex < 0;
     const SnapshotElement &element = onlyOld ? m_old[std::size_t(oldIndex)] : m_new[std::size_t(newIndex)];
-    change.kind = element.shownKind;
+    change.kind = QLatin1String(element.shownKind);
     change.element = element.name;
-    change.object = element.object;
+    // A management factor is shown with its owner, which the diagrams draw.
+    const std::vector<SnapshotElement> &side = onlyOld ? m_old : m_new;
+    change.object = element.parent >= 0 ? side[std::size_t(element.parent)].object : element.object;
     change.diagramIndex = element.diagram;
     change.diagram = onlyOld ? diagramName(m_old, m_oldRevision, element.diagram)
                              : diagramName(m_new, m_newRevision, element.diagram);
     if (oldIndex >= 0) {
-        change.oldObject = m_old[std::size_t(oldIndex)].object;
+        const SnapshotElement &oldElement = m_old[std::size_t(oldIndex)];
+        change.oldObject = oldElement.parent >= 0 ? m_old[std::size_t(oldElement.parent)].object : oldElement.object;
         change.oldDiagramIndex = m_old[std::size_t(oldIndex)].diagram;
     }
     return change;
@@ -239,7 +254,7 @@ QString Comparer::causeOf(int oldIndex, int newIndex, const SnapshotProperty &pr
         if (qstrcmp(other.kind, "Project") == 0)
             causes << m_changedProperties[std::size_t(dependency)];
         else
-            causes << other.shownKind + QLatin1Char(' ') + other.name;
+            causes << QLatin1String(other.shownKind) + QLatin1Char(' ') + other.name;
     }
     for (const QString &key : optionKeysOf(property.options))
         if (m_changedOptions.contains(key))
@@ -249,32 +264,46 @@ QString Comparer::causeOf(int oldIndex, int newIndex, const SnapshotProperty &pr
     return causes.join(QStringLiteral("; "));
 }
 
-void Comparer::compareProperties(int oldIndex, int newIndex,
-                                 const std::vector<SnapshotProperty> SnapshotElement::*list, ChangeType type,
+void Comparer::compareProperties(int oldIndex, int newIndex, PropertyList which, ChangeType type,
                                  std::vector<RevisionChange> &out)
 {
-    const std::vector<SnapshotProperty> &oldList = m_old[std::size_t(oldIndex)].*list;
-    const std::vector<SnapshotProperty> &newList = m_new[std::size_t(newIndex)].*list;
+    const SnapshotElement &oldElement = m_old[std::size_t(oldIndex)];
+    const SnapshotElement &newElement = m_new[std::size_t(newIndex)];
+    const auto run = [which](const RevisionSnapshot &revision, const SnapshotElement &element) {
+        const std::vector<SnapshotProperty> &list = which == PropertyList::Properties ? revision.properties
+                                                    : which == PropertyList::Derived  ? revision.derived
+                                                                                      : revision.positions;
+        const PropertyRange range = which == PropertyList::Properties ? element.properties
+                                    : which == PropertyList::Derived  ? element.derived
+                                                                      : element.positions;
+        return std::span<const SnapshotProperty>(list.data() + range.begin, std::size_t(range.count));
+    };
+    const std::span<const SnapshotProperty> oldList = run(m_oldRevision, oldElement);
+    const std::span<const SnapshotProperty> newList = run(m_newRevision, newElement);
+    const auto sameName = [](const SnapshotProperty &a, const SnapshotProperty &b) {
+        return a.name == b.name || qstrcmp(a.name, b.name) == 0;
+    };
     for (std::size_t n = 0; n < newList.size(); ++n) {
         const SnapshotProperty &newProperty = newList[n];
         // The same kind lists the same properties in the same order; a derived value that only one
         // side has (a condition that became a consequence) is compared with nothing.
         const SnapshotProperty *oldProperty = nullptr;
-        if (n < oldList.size() && qstrcmp(oldList[n].name, newProperty.name) == 0)
+        if (n < oldList.size() && sameName(oldList[n], newProperty))
             oldProperty = &oldList[n];
         else
             for (const SnapshotProperty &candidate : oldList)
-                if (qstrcmp(candidate.name, newProperty.name) == 0)
+                if (sameName(candidate, newProperty))
                     oldProperty = &candidate;
         if (oldProperty && sameValue(*oldProperty, newProperty))
             continue;
-        if (!oldProperty && newProperty.value.isEmpty())
+        ChangeValue newValue = m_newRevision.valueOf(newElement, newProperty);
+        if (!oldProperty && newValue.isEmpty())
             continue;
         RevisionChange change = changeOf(oldIndex, newIndex, type);
         change.property = QLatin1String(newProperty.name);
         if (oldProperty)
-            change.oldValue = oldProperty->value;
-        change.newValue = newProperty.value;
+            change.oldValue = m_oldRevision.valueOf(oldElement, *oldProperty);
+        change.newValue = std::move(newValue);
         change.risk = newProperty.risk;
         if (type == ChangeType::Derived)
             change.cause = causeOf(oldIndex, newIndex, newProperty);
@@ -284,14 +313,14 @@ void Comparer::compareProperties(int oldIndex, int newIndex,
         return;
     // A value the old revision had and the new one does not (no longer a consequence).
     for (const SnapshotProperty &oldProperty : oldList) {
-        const bool kept = std::any_of(newList.begin(), newList.end(), [&](const SnapshotProperty &property) {
-            return qstrcmp(property.name, oldProperty.name) == 0;
-        });
-        if (kept || oldProperty.value.isEmpty())
+        const bool kept = std::any_of(newList.begin(), newList.end(),
+                                      [&](const SnapshotProperty &property) { return sameName(property, oldProperty); });
+        ChangeValue oldValue = m_oldRevision.valueOf(oldElement, oldProperty);
+        if (kept || oldValue.isEmpty())
             continue;
         RevisionChange change = changeOf(oldIndex, newIndex, type);
         change.property = QLatin1String(oldProperty.name);
-        change.oldValue = oldProperty.value;
+        change.oldValue = std::move(oldValue);
         change.risk = oldProperty.risk;
         change.cause = causeOf(oldIndex, newIndex, oldProperty);
         out.push_back(std::move(change));
@@ -303,9 +332,10 @@ void Comparer::changesOfElement(int oldIndex, int newIndex, std::vector<Revision
     if (newIndex < 0) {
         RevisionChange change = changeOf(oldIndex, -1, ChangeType::Removed);
         const SnapshotElement &element = m_old[std::size_t(oldIndex)];
-        if (!element.object && !element.properties.empty()) {
-            change.property = QLatin1String(element.properties.front().name);
-            change.oldValue = element.properties.front().value;
+        if (!element.object && element.properties.count > 0) {
+            const SnapshotProperty &first = m_oldRevision.properties[std::size_t(element.properties.begin)];
+            change.property = QLatin1String(first.name);
+            change.oldValue = m_oldRevision.valueOf(element, first);
         }
         out.push_back(std::move(change));
         return;
@@ -313,9 +343,10 @@ void Comparer::changesOfElement(int oldIndex, int newIndex, std::vector<Revision
     if (oldIndex < 0) {
         RevisionChange change = changeOf(-1, newIndex, ChangeType::Added);
         const SnapshotElement &element = m_new[std::size_t(newIndex)];
-        if (!element.object && !element.properties.empty()) {
-            change.property = QLatin1String(element.properties.front().name);
-            change.newValue = element.properties.front().value;
+        if (!element.object && element.properties.count > 0) {
+            const SnapshotProperty &first = m_newRevision.properties[std::size_t(element.properties.begin)];
+            change.property = QLatin1String(first.name);
+            change.newValue = m_newRevision.valueOf(element, first);
         }
         out.push_back(std::move(change));
         return;
@@ -332,8 +363,8 @@ void Comparer::changesOfElement(int oldIndex, int newIndex, std::vector<Revision
     for (RevisionChange &change : m_ownChanges[std::size_t(newIndex)])
         out.push_back(std::move(change));
     if (m_settings.positions)
-        compareProperties(oldIndex, newIndex, &SnapshotElement::positions, ChangeType::Changed, out);
-    compareProperties(oldIndex, newIndex, &SnapshotElement::derived, ChangeType::Derived, out);
+        compareProperties(oldIndex, newIndex, PropertyList::Positions, ChangeType::Changed, out);
+    compareProperties(oldIndex, newIndex, PropertyList::Derived, ChangeType::Derived, out);
 }
 
 std::vector<RevisionChange> Comparer::run()
@@ -368,7 +399,7 @@ std::vector<RevisionChange> Comparer::run()
         if (o < 0)
             continue;
         std::vector<RevisionChange> &own = m_ownChanges[n];
-        compareProperties(o, int(n), &SnapshotElement::properties, ChangeType::Changed, own);
+        compareProperties(o, int(n), PropertyList::Properties, ChangeType::Changed, own);
         for (const RevisionChange &change : own)
             m_changedProperties[n] << change.property;
         if (isKind(m_new[n], "Option") && !own.empty())
@@ -438,9 +469,11 @@ RevisionComparison CompareProjectFiles(const QString &oldFile, const QString &ne
     RevisionComparison comparison;
     comparison.oldName = oldFile;
     comparison.newName = newFile;
-    // One revision open at a time: the old one is gone before the new one is read.
-    const std::shared_ptr<RevisionSnapshot> oldRevision = SnapshotOfProjectFile(oldFile);
-    const std::shared_ptr<RevisionSnapshot> newRevision = SnapshotOfProjectFile(newFile);
+    // Both stay open while they are compared: IDs and descriptions are read in their documents.
+    TOpenedProject oldProject;
+    TOpenedProject newProject;
+    const std::shared_ptr<RevisionSnapshot> oldRevision = SnapshotOfProjectFile(oldFile, settings.positions, &oldProject);
+    const std::shared_ptr<RevisionSnapshot> newRevision = SnapshotOfProjectFile(newFile, settings.positions, &newProject);
     comparison.changes = CompareRevisions(*oldRevision, *newRevision, settings);
     return comparison;
 }

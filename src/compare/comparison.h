@@ -47,8 +47,9 @@ struct RevisionChange
     QString cause; ///< for derived changes, what changed them where that can be told
     /// A derived value of the risk (consequence or critical event value, class, cell, colour).
     bool risk = false;
-    /// The element in the revision that has it (the old one for a removed element): valid only
-    /// while that revision's project is open. Null for options and terms.
+    /// The element in the revision that has it (the old one for a removed element; for a
+    /// management factor, its owner): valid only while that revision's project is open. Null for
+    /// options and terms.
     const TAbstractElement *object = nullptr;
     /// Index of the diagram in that revision; -1 when none.
     int diagramIndex = -1;
@@ -62,13 +63,15 @@ struct TOpenedProject;
 
 /// Takes the snapshot of a project opened with its options: they must be the ones in force
 /// (OpenProjectWithOptions, or the viewer's open project). Brings the condition roles up to date.
-std::shared_ptr<RevisionSnapshot> TakeRevisionSnapshot(TBarrierProject &project);
+/// Positions are taken only when asked for.
+std::shared_ptr<RevisionSnapshot> TakeRevisionSnapshot(TBarrierProject &project, bool positions = false);
 
 /// Opens the file as the viewer does, takes its snapshot under its own options and puts the
 /// options, terms and project stores in force before back as they were. The opened project is
 /// kept in opened (when given) so that the snapshot's elements can be shown; otherwise released.
 /// Throws EVantrixError when the file cannot be opened or is no project.
-std::shared_ptr<RevisionSnapshot> SnapshotOfProjectFile(const QString &fileName, TOpenedProject *opened = nullptr);
+std::shared_ptr<RevisionSnapshot> SnapshotOfProjectFile(const QString &fileName, bool positions = false,
+                                                        TOpenedProject *opened = nullptr);
 
 struct CompareSettings
 {

@@ -214,6 +214,27 @@ QString ComparisonHtml(const RevisionComparison &comparison)
     return page;
 }
 
+QStringList ComparisonPageLines(const std::vector<const RevisionChange *> &changes)
+{
+    if (changes.empty())
+        return {};
+    QStringList lines;
+    lines << QStringLiteral("<hr><p><b>Changed in this revision</b></p>")
+          << QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">");
+    for (const RevisionChange *change : changes) {
+        QString what = change->property.isEmpty() ? ChangeTypeText(change->change) : HtmlEscaped(change->property);
+        if (change->change == ChangeType::Derived)
+            what += QStringLiteral(" (derived)");
+        QString row = QStringLiteral("<tr><td>") + what + QStringLiteral("</td><td>") + htmlValue(change->oldValue)
+                      + QStringLiteral(" &rarr; ") + htmlValue(change->newValue) + QStringLiteral("</td>");
+        if (!change->cause.isEmpty())
+            row += QStringLiteral("<td>") + HtmlEscaped(change->cause) + QStringLiteral("</td>");
+        lines << row + QStringLiteral("</tr>");
+    }
+    lines << QStringLiteral("</table>");
+    return lines;
+}
+
 void WriteComparison(const RevisionComparison &comparison, const QString &fileName)
 {
     const std::optional<ComparisonFormat> format = ComparisonFormatOf(fileName);

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <vector>
 #include <optional>
 
 struct AnalysisTable;
@@ -27,6 +29,10 @@ QByteArray ComparisonJson(const RevisionComparison &comparison);
 /// The review page: the risk changes first, then the changes diagram by diagram; every text from
 /// the files escaped.
 QString ComparisonHtml(const RevisionComparison &comparison);
+
+/// The lines an element's information page gets while a comparison is shown: a heading and, for
+/// each change, its property with old -> new (and the cause of a derived one); escaped.
+QStringList ComparisonPageLines(const std::vector<const RevisionChange *> &changes);
 
 /// Writes the comparison in the form the file name's ending chooses (atomically); EFileError on
 /// failure or an unknown ending.

@@ -10,6 +10,7 @@
 #include "support/errors.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace {
 
@@ -18,33 +19,47 @@ QString textOf(const char *text)
     return QString::fromLatin1(text);
 }
 
-/// The ID the file holds; empty when it holds none (the model then made one up, which differs
-/// from one opening to the next and so identifies nothing).
-QString fileID(const TAbstractElement &element)
+/// The ID the file holds, as its bytes in the document; empty when it holds none (the model then
+/// made one up, which differs from one opening to the next and so identifies nothing).
+std::string_view fileID(const TAbstractElement &element)
 {
-    if (!element.XNode || !element.XNode.attribute("ID"))
+    if (!element.XNode)
         return {};
-    return element.ID();
+    return element.XNode.attribute("ID").value();
 }
 
-QString conditionRole(const TCondition &condition)
+/// A hash of the description as the file holds it, read without decoding it.
+quint64 descriptionHash(const TAbstractElement &element)
+{
+    std::size_t hash = 0x9E3779B97F4A7C15ull;
+    if (const TXMLNode description = element.XNode ? element.XNode.child("Description") : TXMLNode()) {
+        for (TXMLNode part = description.first_child(); part; part = part.next_sibling())
+            if (part.type() == pugi::node_pcdata || part.type() == pugi::node_cdata)
+                hash = hash * 31 + std::hash<std::string_view>()(part.value());
+    } else if (!element.XNode) {
+        hash = qHash(element.Description());
+    }
+    return hash;
+}
+
+const char *conditionRole(const TCondition &condition)
 {
     const bool event = condition.EventOrCondition() == eocEvent;
     switch (condition.TypeOf()) {
     case coInitial:
-        return textOf(event ? "Initial Event" : "Initial Condition");
+        return event ? "Initial Event" : "Initial Condition";
     case coCritical:
-        return textOf("Critical Event");
+        return "Critical Event";
     case coConsequence:
-        return textOf("Consequence");
+        return "Consequence";
     case coIntermediate:
-        return textOf(event ? "Intermediate Event" : "Intermediate Condition");
+        return event ? "Intermediate Event" : "Intermediate Condition";
     case coBoundary:
-        return textOf("Boundary Condition");
+        return "Boundary Condition";
     case coUnused:
         break;
     }
-    return textOf("Condition");
+    return "Condition";
 }
 
 QString matrixColourName(int code)
@@ -76,23 +91,39 @@ QString positionText(const TAbsPosition &position)
 class SnapshotBuilder
 {
 public:
-    explicit SnapshotBuilder(TBarrierProject &project) : m_project(project) {}
+    SnapshotBuilder(TBarrierProject &project, bool positions) : m_project(project), m_positions(positions) {}
 
     std::shared_ptr<RevisionSnapshot> build();
 
 private:
-    int add(const char *kind, const QString &shownKind, const TAbstractElement *object, int diagram = -1,
+    int add(const char *kind, const char *shownKind, const TAbstractElement *object, int diagram = -1,
             int parent = -1);
     int indexOf(const TAbstractElement *object) const { return object ? m_index.value(object, -1) : -1; }
     SnapshotElement &at(int index) { return m_snapshot->elements[std::size_t(index)]; }
 
+    /// Appends to the element's run in one of the snapshot's lists; an element's values are
+    /// always added together, so each run is contiguous.
+    void push(std::vector<SnapshotProperty> &list, PropertyRange &range, SnapshotProperty property)
+    {
+        if (range.count == 0)
+            range.begin = int(list.size());
+        list.push_back(std::move(property));
+        ++range.count;
+    }
     void text(int element, const char *name, const QString &value)
     {
-        at(element).properties.push_back({name, ChangeValue::ofText(value)});
+        SnapshotProperty property;
+        property.name = name;
+        property.text = value;
+        push(m_snapshot->properties, at(element).properties, std::move(property));
     }
     void number(int element, const char *name, Extended value)
     {
-        at(element).properties.push_back({name, ChangeValue::ofNumber(value)});
+        SnapshotProperty property;
+        property.name = name;
+        property.number = double(value);
+        property.hasNumber = true;
+        push(m_snapshot->properties, at(element).properties, std::move(property));
     }
     void references(int element, const char *name, const std::vector<const TAbstractElement *> &objects);
     void reference(int element, const char *name, const TAbstractElement *object)
@@ -100,12 +131,34 @@ private:
         references(element, name, {object});
     }
     void position(int element, const char *name, const TAbsPosition &position);
-    void derived(int element, const char *name, ChangeValue value, OptionGroup options, bool risk)
+    void positionText(int element, const char *name, const QString &value)
     {
-        SnapshotProperty property(name, std::move(value));
+        SnapshotProperty property;
+        property.name = name;
+        property.text = value;
+        push(m_snapshot->positions, at(element).positions, std::move(property));
+    }
+    unsigned char unitIndex(const QString &unit);
+    void derivedText(int element, const char *name, const QString &value, OptionGroup options, bool risk)
+    {
+        SnapshotProperty property;
+        property.name = name;
+        property.text = value;
         property.options = options;
         property.risk = risk;
-        at(element).derived.push_back(std::move(property));
+        push(m_snapshot->derived, at(element).derived, std::move(property));
+    }
+    void derivedNumber(int element, const char *name, Extended value, const QString &unit, OptionGroup options,
+                       bool risk)
+    {
+        SnapshotProperty property;
+        property.name = name;
+        property.number = double(value);
+        property.hasNumber = true;
+        property.unit = unitIndex(unit);
+        property.options = options;
+        property.risk = risk;
+        push(m_snapshot->derived, at(element).derived, std::move(property));
     }
 
     void addOptionsAndTerms();
@@ -119,11 +172,12 @@ private:
     void addFactorDependencies(int element, const TManagementFactors *factors);
 
     TBarrierProject &m_project;
+    bool m_positions = false;
     std::shared_ptr<RevisionSnapshot> m_snapshot = std::make_shared<RevisionSnapshot>();
     QHash<const TAbstractElement *, int> m_index;
 };
 
-int SnapshotBuilder::add(const char *kind, const QString &shownKind, const TAbstractElement *object, int diagram,
+int SnapshotBuilder::add(const char *kind, const char *shownKind, const TAbstractElement *object, int diagram,
                          int parent)
 {
     SnapshotElement element;
@@ -145,22 +199,38 @@ int SnapshotBuilder::add(const char *kind, const QString &shownKind, const TAbst
 
 void SnapshotBuilder::references(int element, const char *name, const std::vector<const TAbstractElement *> &objects)
 {
-    SnapshotProperty property(name);
+    SnapshotProperty property;
+    property.name = name;
     property.isReference = true;
-    QStringList names;
+    property.refBegin = int(m_snapshot->refs.size());
     for (const TAbstractElement *object : objects) {
         if (!object)
             continue;
-        names << object->Name();
-        property.refs.push_back(indexOf(object));
+        if (property.refCount > 0)
+            property.text += QStringLiteral("; ");
+        property.text += object->Name();
+        m_snapshot->refs.push_back(indexOf(object));
+        ++property.refCount;
     }
-    property.value = ChangeValue::ofText(names.join(QStringLiteral("; ")));
-    at(element).properties.push_back(std::move(property));
+    push(m_snapshot->properties, at(element).properties, std::move(property));
 }
 
 void SnapshotBuilder::position(int element, const char *name, const TAbsPosition &position)
 {
-    at(element).positions.push_back({name, ChangeValue::ofText(positionText(position))});
+    if (m_positions)
+        positionText(element, name, ::positionText(position));
+}
+
+unsigned char SnapshotBuilder::unitIndex(const QString &unit)
+{
+    std::vector<QString> &units = m_snapshot->units;
+    for (std::size_t i = 0; i < units.size(); ++i)
+        if (units[i] == unit)
+            return static_cast<unsigned char>(i);
+    if (units.size() > 250)
+        return 0;
+    units.push_back(unit);
+    return static_cast<unsigned char>(units.size() - 1);
 }
 
 void SnapshotBuilder::addOptionsAndTerms()
@@ -171,15 +241,15 @@ void SnapshotBuilder::addOptionsAndTerms()
         const qsizetype separator = line.indexOf(QLatin1Char('='));
         if (separator <= 0)
             continue;
-        const int element = add("Option", textOf("Option"), nullptr);
+        const int element = add("Option", "Option", nullptr);
         at(element).name = line.left(separator);
         text(element, "Value", line.mid(separator + 1));
     }
-    const int name = add("Term", textOf("Term"), nullptr);
-    at(name).name = textOf("Terminology");
+    const int name = add("Term", "Term", nullptr);
+    at(name).name = QStringLiteral("Terminology");
     text(name, "Value", CurrentTermsName);
     for (int i = 0; i < TermCount(); ++i) {
-        const int element = add("Term", textOf("Term"), nullptr);
+        const int element = add("Term", "Term", nullptr);
         at(element).name = TermNativeText(i);
         text(element, "Value", TermText(i));
     }
@@ -192,7 +262,7 @@ void SnapshotBuilder::addFactors(int owner, const TManagementFactors *factors)
     const int diagram = at(owner).diagram;
     for (int i = 0; i < factors->Count(); ++i) {
         const TManagementFactor *factor = factors->GetManagementFactor(i);
-        const int element = add("Management Factor", textOf("Management Factor"), factor, diagram, owner);
+        const int element = add("Management Factor", "Management Factor", factor, diagram, owner);
         // A factor is known by its owner and its issue.
         at(element).name = at(owner).name + QStringLiteral(": ") + factor->Name();
         describeCommon(element);
@@ -204,7 +274,11 @@ void SnapshotBuilder::addFactors(int owner, const TManagementFactors *factors)
 
 void SnapshotBuilder::describeCommon(int element)
 {
-    text(element, "Description", at(element).object->Description());
+    SnapshotProperty property;
+    property.name = "Description";
+    property.isDescription = true;
+    property.hash = descriptionHash(*at(element).object);
+    push(m_snapshot->properties, at(element).properties, std::move(property));
 }
 
 void SnapshotBuilder::describeMeasuresAndLinks(int element, const TMeasuresList *measures, const TLinks *links)
@@ -237,7 +311,7 @@ void SnapshotBuilder::describeOperation(int element, const TBasicOperation &oper
         number(element, "PFD", barrier->PFD());
         reference(element, "Generic barrier", barrier->GenericBarrier());
         reference(element, "Barrier type", barrier->BarrierType());
-        text(element, "Management factors", textOf(barrier->ManagementFactorType() == mftCustom ? "Custom" : "Default"));
+        text(element, "Management factors", QString::fromLatin1(barrier->ManagementFactorType() == mftCustom ? "Custom" : "Default"));
         reference(element, "Demand condition", barrier->DemandCondition());
         reference(element, "Condition on failure", barrier->ConditionOnFailure());
         reference(element, "Condition on success", barrier->ConditionOnSuccess());
@@ -250,10 +324,10 @@ void SnapshotBuilder::describeOperation(int element, const TBasicOperation &oper
     } else if (const auto *generic = dynamic_cast<const TGenericBarrier *>(&operation)) {
         number(element, "PFD", generic->PFD());
         reference(element, "Barrier type", generic->BarrierType());
-        text(element, "Management factors", textOf(generic->ManagementFactorType() == mftCustom ? "Custom" : "Default"));
+        text(element, "Management factors", QString::fromLatin1(generic->ManagementFactorType() == mftCustom ? "Custom" : "Default"));
         describeMeasuresAndLinks(element, generic->Measures.get(), generic->Links.get());
     } else if (const auto *gate = dynamic_cast<const TGate *>(&operation)) {
-        text(element, "Gate type", textOf(gate->TypeOf() == gaAndGate ? "AND" : "OR"));
+        text(element, "Gate type", QString::fromLatin1(gate->TypeOf() == gaAndGate ? "AND" : "OR"));
         std::vector<const TAbstractElement *> inputs;
         for (int i = 0; i < gate->InputConditions.Count(); ++i)
             inputs.push_back(gate->InputConditions.Items(i));
@@ -289,8 +363,7 @@ void SnapshotBuilder::describeCondition(int element, const TCondition &condition
     const bool event = condition.EventOrCondition() == eocEvent;
     const QString unit = event ? EventQuantUnit[std::size_t(EventQuantification)]
                                : ConditionQuantUnit[std::size_t(ConditionQuantification)];
-    derived(element, "Value", ChangeValue::ofNumber(ConditionDisplayValue(condition), unit), OptionGroup::ValueScale,
-            true);
+    derivedNumber(element, "Value", ConditionDisplayValue(condition), unit, OptionGroup::ValueScale, true);
     int frequencyClass = -1;
     try {
         frequencyClass = FrequencyClassIndex(condition);
@@ -298,11 +371,11 @@ void SnapshotBuilder::describeCondition(int element, const TCondition &condition
         frequencyClass = -1;
     }
     if (event)
-        derived(element, "Frequency class",
-                ChangeValue::ofText(frequencyClass >= 0 && frequencyClass < FrequencyClassNames.size()
-                                        ? FrequencyClassNames.at(frequencyClass)
-                                        : QString()),
-                OptionGroup::FrequencyClasses, true);
+        derivedText(element, "Frequency class",
+                    frequencyClass >= 0 && frequencyClass < FrequencyClassNames.size()
+                        ? FrequencyClassNames.at(frequencyClass)
+                        : QString(),
+                    OptionGroup::FrequencyClasses, true);
     if (role != coConsequence)
         return;
     MatrixPlacement placement = matrixPlacement(condition);
@@ -320,8 +393,8 @@ void SnapshotBuilder::describeCondition(int element, const TCondition &condition
                 code = row[std::size_t(placement.frequencyClass)];
         }
     }
-    derived(element, "Severity cell", ChangeValue::ofText(cell), OptionGroup::Severities, true);
-    derived(element, "Matrix colour", ChangeValue::ofText(matrixColourName(code)), OptionGroup::Matrix, true);
+    derivedText(element, "Severity cell", cell, OptionGroup::Severities, true);
+    derivedText(element, "Matrix colour", matrixColourName(code), OptionGroup::Matrix, true);
 }
 
 void SnapshotBuilder::addFactorDependencies(int element, const TManagementFactors *factors)
@@ -371,9 +444,9 @@ std::shared_ptr<RevisionSnapshot> SnapshotBuilder::build()
 
     // The project first (its elements are matched as the one project), then options and terms,
     // then diagram by diagram, then what belongs to no diagram.
-    const int project = add("Project", textOf("Project"), nullptr);
+    const int project = add("Project", "Project", nullptr);
     at(project).name = m_project.Name();
-    at(project).id = QStringLiteral("project");
+    at(project).id = "project";
     addOptionsAndTerms();
 
     // Every element gets its index before any property refers to it.
@@ -387,13 +460,13 @@ std::shared_ptr<RevisionSnapshot> SnapshotBuilder::build()
     QHash<const TCondition *, bool> placed;
     for (int d = 0; d < m_project.Count(); ++d) {
         const TBarrierDiagram *diagram = m_project.GetDiagram(d);
-        const int element = add("Diagram", textOf("Diagram"), diagram, d);
+        const int element = add("Diagram", "Diagram", diagram, d);
         m_snapshot->diagrams.push_back(element);
         for (int i = 0; i < diagram->DiagramBarriers.Count(); ++i) {
             const TBasicOperation *operation = diagram->DiagramBarriers.GetObject(i);
             const char *kind = operation->CaseType() == 3 ? "Gate" : operation->CaseType() == 4 ? "Event Tree Branch"
                                                                                                  : "Barrier";
-            operations.push_back({add(kind, textOf(kind), operation, d), operation});
+            operations.push_back({add(kind, kind, operation, d), operation});
         }
         for (const TConditionPosList *list :
              {&diagram->InitialConditions, &diagram->IntermediateConditions, &diagram->Consequences})
@@ -412,15 +485,15 @@ std::shared_ptr<RevisionSnapshot> SnapshotBuilder::build()
     }
     std::vector<int> issues, types, generics, commons, measures;
     for (int i = 0; i < m_project.AllManagementIssues.Count(); ++i)
-        issues.push_back(add("Management Issue", textOf("Management Issue"), m_project.AllManagementIssues.GetItem(i)));
+        issues.push_back(add("Management Issue", "Management Issue", m_project.AllManagementIssues.GetItem(i)));
     for (int i = 0; i < m_project.AllBarrierTypes.Count(); ++i)
-        types.push_back(add("Barrier Type", textOf("Barrier Type"), m_project.AllBarrierTypes.GetItem(i)));
+        types.push_back(add("Barrier Type", "Barrier Type", m_project.AllBarrierTypes.GetItem(i)));
     for (int i = 0; i < m_project.AllGenericBarriers.Count(); ++i)
-        generics.push_back(add("Generic Barrier", textOf("Generic Barrier"), m_project.AllGenericBarriers.GetItem(i)));
+        generics.push_back(add("Generic Barrier", "Generic Barrier", m_project.AllGenericBarriers.GetItem(i)));
     for (int i = 0; i < m_project.AllCommonElements.Count(); ++i)
-        commons.push_back(add("Common Element", textOf("Common Element"), m_project.AllCommonElements.GetItem(i)));
+        commons.push_back(add("Common Element", "Common Element", m_project.AllCommonElements.GetItem(i)));
     for (int i = 0; i < m_project.AllMeasures.Count(); ++i)
-        measures.push_back(add("Measure", textOf("Measure"), m_project.AllMeasures.GetItem(i)));
+        measures.push_back(add("Measure", "Measure", m_project.AllMeasures.GetItem(i)));
 
     // Factors follow their owners; they are indexed before anything depends on them.
     for (const Pending &operation : operations)
@@ -443,31 +516,47 @@ std::shared_ptr<RevisionSnapshot> SnapshotBuilder::build()
         describeCommon(element);
         reference(element, "Critical event", diagram->CriticalEvent());
         const TBarrierGraphSize &size = diagram->GraphSize();
-        at(element).positions.push_back(
-            {"Extent", ChangeValue::ofText(QStringLiteral("(%1, %2) - (%3, %4)")
-                                               .arg(size.FUpperLeft.x())
-                                               .arg(size.FUpperLeft.y())
-                                               .arg(size.FLowerRight.x())
-                                               .arg(size.FLowerRight.y()))});
+        if (m_positions)
+            positionText(element, "Extent",
+                         QStringLiteral("(%1, %2) - (%3, %4)")
+                             .arg(size.FUpperLeft.x())
+                             .arg(size.FUpperLeft.y())
+                             .arg(size.FLowerRight.x())
+                             .arg(size.FLowerRight.y()));
     }
     for (const Pending &operation : operations) {
         describeOperation(operation.element, *static_cast<const TBasicOperation *>(operation.object));
         if (const auto *barrier = dynamic_cast<const TBarrier *>(operation.object)) {
-            derived(operation.element, "Operational PFD",
-                    ChangeValue::ofNumber(FailureDisplayValue(barrier->OperationalPFD(&m_project)), failureUnit),
-                    OptionGroup::FailureScale, false);
+            derivedNumber(operation.element, "Operational PFD",
+                          FailureDisplayValue(barrier->OperationalPFD(&m_project)), failureUnit,
+                          OptionGroup::FailureScale, false);
             addBarrierDependencies(operation.element, *barrier);
         }
     }
-    for (const Pending &condition : conditions) {
-        const auto *model = static_cast<const TCondition *>(condition.object);
-        describeCondition(condition.element, *model);
-        // One position per diagram the condition is placed in, named by the diagram.
-        QStringList places;
-        for (int d = 0; d < m_project.Count(); ++d)
-            if (const TConditionAux *aux = m_project.GetDiagram(d)->GetAuxFrom(model))
-                places << m_project.GetDiagram(d)->Name() + QStringLiteral(": ") + positionText(aux->AbsPosition());
-        at(condition.element).positions.push_back({"Position", ChangeValue::ofText(places.join(QStringLiteral("; ")))});
+    for (const Pending &condition : conditions)
+        describeCondition(condition.element, *static_cast<const TCondition *>(condition.object));
+    if (m_positions) {
+        // One position per diagram the condition is placed in, named by the diagram, in the order
+        // GetAuxFrom finds them.
+        QHash<const TCondition *, QString> places;
+        for (int d = 0; d < m_project.Count(); ++d) {
+            const TBarrierDiagram *diagram = m_project.GetDiagram(d);
+            QSet<const TCondition *> seen;
+            for (const TConditionPosList *list :
+                 {&diagram->InitialConditions, &diagram->IntermediateConditions, &diagram->Consequences})
+                for (int i = 0; i < list->Count(); ++i) {
+                    const TCondition *condition = list->FGetCondition(i);
+                    if (!condition || seen.contains(condition))
+                        continue;
+                    seen.insert(condition);
+                    QString &text = places[condition];
+                    if (!text.isEmpty())
+                        text += QStringLiteral("; ");
+                    text += diagram->Name() + QStringLiteral(": ") + ::positionText(list->FGetAux(i)->AbsPosition());
+                }
+        }
+        for (const Pending &condition : conditions)
+            positionText(condition.element, "Position", places.value(static_cast<const TCondition *>(condition.object)));
     }
     for (int element : issues) {
         const auto *issue = static_cast<const TManagementIssue *>(at(element).object);
@@ -487,9 +576,8 @@ std::shared_ptr<RevisionSnapshot> SnapshotBuilder::build()
             for (int i = 0; i < common->CommonElements->Count(); ++i)
                 inner.push_back(common->CommonElements->Items(i));
         references(element, "Common elements", inner);
-        derived(element, "Operational PFD",
-                ChangeValue::ofNumber(FailureDisplayValue(common->OperationalPFD(&m_project)), failureUnit),
-                OptionGroup::FailureScale, false);
+        derivedNumber(element, "Operational PFD", FailureDisplayValue(common->OperationalPFD(&m_project)),
+                      failureUnit, OptionGroup::FailureScale, false);
         at(element).dependsOn.push_back(project);
         addFactorDependencies(element, common->ManagementFactors.get());
         if (common->CommonElements)
@@ -554,18 +642,27 @@ private:
 
 } // namespace
 
-std::shared_ptr<RevisionSnapshot> TakeRevisionSnapshot(TBarrierProject &project)
+ChangeValue RevisionSnapshot::valueOf(const SnapshotElement &element, const SnapshotProperty &property) const
 {
-    return SnapshotBuilder(project).build();
+    if (property.isDescription)
+        return ChangeValue::ofText(element.object ? element.object->Description() : QString());
+    if (property.hasNumber)
+        return ChangeValue::ofNumber(property.number, units[property.unit]);
+    return ChangeValue::ofText(property.text);
 }
 
-std::shared_ptr<RevisionSnapshot> SnapshotOfProjectFile(const QString &fileName, TOpenedProject *opened)
+std::shared_ptr<RevisionSnapshot> TakeRevisionSnapshot(TBarrierProject &project, bool positions)
+{
+    return SnapshotBuilder(project, positions).build();
+}
+
+std::shared_ptr<RevisionSnapshot> SnapshotOfProjectFile(const QString &fileName, bool positions, TOpenedProject *opened)
 {
     const OptionsInForce keep;
     TOpenedProject project = OpenProjectWithOptions(fileName);
     if (!project.Loaded)
         throw EFileError(QStringLiteral("%1 is not a project file").arg(fileName));
-    std::shared_ptr<RevisionSnapshot> snapshot = TakeRevisionSnapshot(*project.Project);
+    std::shared_ptr<RevisionSnapshot> snapshot = TakeRevisionSnapshot(*project.Project, positions);
     // The stores of this file go with it; the ones in force before come back.
     ProjectOptions.reset();
     ProjectTerms.reset();

@@ -3,6 +3,7 @@
 #include "compare/comparison.h"
 
 #include <QString>
+#include <string_view>
 #include <vector>
 
 class TAbstractElement;
@@ -11,37 +12,48 @@ class TAbstractElement;
 /// cause of a changed value.
 enum class OptionGroup : unsigned char { None, FailureScale, ValueScale, FrequencyClasses, Severities, Matrix };
 
-/// One compared property of an element.
+/// One compared property of an element. Kept small: a large project has millions of them.
 struct SnapshotProperty
 {
-    SnapshotProperty() = default;
-    SnapshotProperty(const char *propertyName, ChangeValue propertyValue = {})
-        : name(propertyName), value(std::move(propertyValue))
-    {
-    }
-
     const char *name = ""; ///< a fixed text
-    ChangeValue value;
-    /// For references: the elements referred to, as indexes into the snapshot's elements; the value's
-    /// text holds their names. References compare by the elements they match, not by name.
-    std::vector<int> refs;
+    QString text;
+    double number = 0;
+    /// Descriptions: compared by a hash of the file's text and read from the element only when
+    /// they differ, as most are long and never shown.
+    quint64 hash = 0;
+    /// References: the elements referred to, refCount indexes from refBegin in the snapshot's refs;
+    /// text then holds their names. References compare by the elements they match, not by name.
+    int refBegin = 0;
+    int refCount = 0;
+    unsigned char unit = 0; ///< index into the snapshot's units
+    bool hasNumber = false;
     bool isReference = false;
-    OptionGroup options = OptionGroup::None; ///< for derived values
+    bool isDescription = false;
     bool risk = false;                       ///< a derived value of the risk
+    OptionGroup options = OptionGroup::None; ///< for derived values
+};
+
+/// A run of a snapshot's properties, derived values or positions.
+struct PropertyRange
+{
+    int begin = 0;
+    int count = 0;
 };
 
 struct SnapshotElement
 {
-    const char *kind = "";  ///< the kind elements are matched within
-    QString shownKind;      ///< what the comparison calls it (the role of a condition)
+    const char *kind = "";      ///< the kind elements are matched within
+    const char *shownKind = ""; ///< what the comparison calls it (the role of a condition)
     QString name;
-    QString id;             ///< empty when the file holds none
-    int diagram = -1;       ///< the diagram it shows in first; -1 when none
-    int parent = -1;        ///< the owner of a management factor
+    /// The ID as the file holds it; empty when it holds none. Points into the project's document
+    /// (or a fixed text), so the project must stay open while the snapshot is compared.
+    std::string_view id;
+    int diagram = -1; ///< the diagram it shows in first; -1 when none
+    int parent = -1;  ///< the owner of a management factor
     const TAbstractElement *object = nullptr;
-    std::vector<SnapshotProperty> properties;
-    std::vector<SnapshotProperty> derived;
-    std::vector<SnapshotProperty> positions;
+    PropertyRange properties;
+    PropertyRange derived;
+    PropertyRange positions;
     /// Elements whose changes move this one's derived values (itself not included).
     std::vector<int> dependsOn;
 };
@@ -51,4 +63,12 @@ struct RevisionSnapshot
     std::vector<SnapshotElement> elements;
     /// The element index of each diagram, in the project's order.
     std::vector<int> diagrams;
+    std::vector<SnapshotProperty> properties;
+    std::vector<SnapshotProperty> derived;
+    std::vector<SnapshotProperty> positions;
+    std::vector<int> refs;
+    std::vector<QString> units{QString()};
+
+    /// The value as a change shows it (descriptions read from the element).
+    ChangeValue valueOf(const SnapshotElement &element, const SnapshotProperty &property) const;
 };
