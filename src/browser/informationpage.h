@@ -37,6 +37,8 @@ struct TPageContext
     /// Folder of the open project file, against which relative links are resolved; empty
     /// resolves them against the process's current folder.
     QString ProjectDirectory;
+    /// Markup added after the element's own lines (what a comparison says of it); escaped already.
+    QStringList ExtraLines;
 };
 
 // Template pieces, made once.

@@ -445,7 +445,10 @@ std::shared_ptr<RevisionSnapshot> SnapshotBuilder::build()
     // The project first (its elements are matched as the one project), then options and terms,
     // then diagram by diagram, then what belongs to no diagram.
     const int project = add("Project", "Project", nullptr);
-    at(project).name = m_project.Name();
+    // The name the file gives it: the viewer names an open project after its file.
+    const TXMLDocument *document = m_project.Document();
+    at(project).name = document && document->DocumentElement() ? ReadAttributeText(document->DocumentElement(), "Name")
+                                                               : m_project.Name();
     at(project).id = "project";
     addOptionsAndTerms();
 

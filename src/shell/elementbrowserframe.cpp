@@ -168,6 +168,8 @@ QWebEngineView *TElementBrowserFrame::view() const
     return m_view;
 }
 
+std::function<QStringList(const TAbstractElement *)> InformationPageAddition;
+
 void TElementBrowserFrame::ClearInformation()
 {
     WriteAndShowPage(ClearInformationHtml());
@@ -182,6 +184,8 @@ void TElementBrowserFrame::DisplayInformation(TAbstractElement *element)
     TPageContext context;
     context.Project = CurrentProject.Project.get();
     context.ProjectDirectory = ProjectDirectory;
+    if (InformationPageAddition)
+        context.ExtraLines = InformationPageAddition(element);
     WriteAndShowPage(DisplayInformationHtml(element, context));
 }
 

@@ -16,6 +16,7 @@
 #include "quantification/quantification.h"
 #include "shell/aboutbox.h"
 #include "shell/application.h"
+#include "shell/comparewindow.h"
 #include "shell/customtermsform.h"
 #include "shell/diagramview.h"
 #include "shell/elementbrowserframe.h"
@@ -124,6 +125,7 @@ TVantraMainForm::TVantraMainForm(QWidget *parent) : QMainWindow(parent)
     createToolBar();
     createPanels();
     setUpFindAndReload();
+    setUpComparison();
 
     m_fileMenuBaseCount = int(m_fileMenu->actions().size());
     RecentFilesChanged = [this] { BuildRecentFilesMenu(); };
@@ -849,6 +851,7 @@ void TVantraMainForm::OpenProject1Click(QAction *sender)
     m_view->setDiagram(nullptr);
     m_view->hidePicture();
     m_findPanel->forgetProject();
+    m_changes->forgetProject();
     m_follower->follow(QString());
     NewEmptyProject();
     ClearSelectionInfo();
@@ -1312,6 +1315,7 @@ void TVantraMainForm::reloadChangedFile()
         m_view->setDiagram(nullptr);
         m_view->hidePicture();
         m_findPanel->forgetProject();
+        m_changes->forgetProject();
         ClearSelectionInfo();
     });
     if (result.loaded) {
