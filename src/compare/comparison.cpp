@@ -238,9 +238,26 @@ RevisionChange Comparer::changeOf(int oldIndex, int newIndex, ChangeType type) c
     return change;
 }
 
+/// The element's own properties that move a derived value.
+QStringList ownCausesOf(const char *derived)
+{
+    const QString frequency = QStringLiteral("Expected frequency or probability");
+    const QString kind = QStringLiteral("Event or condition");
+    if (qstrcmp(derived, "Operational PFD") == 0)
+        return {QStringLiteral("PFD"), QStringLiteral("Common elements"), QStringLiteral("Management factors"),
+                QStringLiteral("Barrier type"), QStringLiteral("Generic barrier")};
+    if (qstrcmp(derived, "Value") == 0 || qstrcmp(derived, "Frequency class") == 0)
+        return {frequency, kind};
+    return {QStringLiteral("Severity"), frequency, kind};
+}
+
 QString Comparer::causeOf(int oldIndex, int newIndex, const SnapshotProperty &property) const
 {
-    QStringList causes = m_changedProperties[std::size_t(newIndex)];
+    QStringList causes;
+    const QStringList relevant = ownCausesOf(property.name);
+    for (const QString &own : m_changedProperties[std::size_t(newIndex)])
+        if (relevant.contains(own))
+            causes << own;
     const SnapshotElement &element = m_new[std::size_t(newIndex)];
     QSet<int> seen;
     for (int dependency : element.dependsOn) {
@@ -248,12 +265,19 @@ QString Comparer::causeOf(int oldIndex, int newIndex, const SnapshotProperty &pr
             continue;
         seen.insert(dependency);
         const SnapshotElement &other = m_new[std::size_t(dependency)];
+        // A dependency counts when what it gives the value changed, not its name or description.
+        static const QStringList quantities = {QStringLiteral("PFD"),         QStringLiteral("Common elements"),
+                                               QStringLiteral("Value"),       QStringLiteral("Performance"),
+                                               QStringLiteral("Management issue"), QStringLiteral("Management factors"),
+                                               QStringLiteral("Barrier type"), QStringLiteral("Management method")};
         const bool added = m_newToOld[std::size_t(dependency)] < 0;
-        if (!added && m_changedProperties[std::size_t(dependency)].isEmpty())
+        const QStringList &changed = m_changedProperties[std::size_t(dependency)];
+        if (!added && std::none_of(changed.begin(), changed.end(), [](const QString &p) { return quantities.contains(p); }))
             continue;
-        if (qstrcmp(other.kind, "Project") == 0)
-            causes << m_changedProperties[std::size_t(dependency)];
-        else
+        if (qstrcmp(other.kind, "Project") == 0) {
+            if (m_changedProperties[std::size_t(dependency)].contains(QStringLiteral("Management method")))
+                causes << QStringLiteral("Management method");
+        } else
             causes << QLatin1String(other.shownKind) + QLatin1Char(' ') + other.name;
     }
     for (const QString &key : optionKeysOf(property.options))

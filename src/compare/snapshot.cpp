@@ -339,8 +339,8 @@ void SnapshotBuilder::describeOperation(int element, const TBasicOperation &oper
         QStringList sets;
         for (const auto &set : branch->OutputSets) {
             outputs.push_back(set->Condition());
-            sets << (set->Condition() ? set->Condition()->Name() : QString()) + QStringLiteral(": ")
-                        + FloatToStrUS(set->Probability()) + QStringLiteral(" \"") + set->Text() + QLatin1Char('"');
+            // The conditions are compared as references (Outputs); here what each path says.
+            sets << FloatToStrUS(set->Probability()) + QStringLiteral(" \"") + set->Text() + QLatin1Char('"');
         }
         references(element, "Outputs", outputs);
         text(element, "Output sets", sets.join(QStringLiteral("; ")));
