@@ -368,15 +368,17 @@ void TVantraMainForm::setUpComparison()
     });
 
     const QList<QAction *> fileItems = m_fileMenu->actions();
-    QAction *before = fileItems.value(fileItems.indexOf(action(QStringLiteral("ExportAllPdf1"))) + 1);
-    QAction *item = addAction(nullptr, QStringLiteral("CompareWithRevision1"), QStringLiteral("Compare With &Revision..."));
-    m_fileMenu->insertAction(before, item);
-    connect(item, &QAction::triggered, this, &TVantraMainForm::compareWithRevision);
-    item = addAction(nullptr, QStringLiteral("EndComparison1"), QStringLiteral("End Comparison"));
-    m_fileMenu->insertAction(before, item);
-    item->setEnabled(false);
-    connect(item, &QAction::triggered, m_changes, &TChangesWindow::endComparison);
-    connect(m_changes, &TChangesWindow::marksChanged, item, [this, item] { item->setEnabled(m_changes->comparing()); });
+    QAction *before = fileItems.value(fileItems.indexOf(m_exportAllPdf) + 1);
+    m_compareWithRevision =
+        addAction(nullptr, QStringLiteral("CompareWithRevision1"), QStringLiteral("Compare With &Revision..."));
+    m_fileMenu->insertAction(before, m_compareWithRevision);
+    connect(m_compareWithRevision, &QAction::triggered, this, &TVantraMainForm::compareWithRevision);
+    m_endComparison = addAction(nullptr, QStringLiteral("EndComparison1"), QStringLiteral("End Comparison"));
+    m_fileMenu->insertAction(before, m_endComparison);
+    m_endComparison->setEnabled(false);
+    connect(m_endComparison, &QAction::triggered, m_changes, &TChangesWindow::endComparison);
+    connect(m_changes, &TChangesWindow::marksChanged, m_endComparison,
+            [this] { m_endComparison->setEnabled(m_changes->comparing()); });
 }
 
 QString TVantraMainForm::askRevisionFileName(const QString &folder)
