@@ -97,6 +97,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "Barrier | Reactor | Relief valve | derived | Operational PFD | 0.199 | 0.19 | Common Element Air supply",
                   "Common Element |  | Air supply | changed | PFD | 0.001 | 0.01 | ",
                   "Common Element |  | Air supply | derived | Operational PFD | 0.001 | 0.01 | PFD"}},
+        // A management factor's weight moves the PFDs of the barriers of its type; a barrier's own
+        // PFD moves its own.
+        PairCase{"base.vtlx",
+                 "factor_changed.vtlx",
+                 false,
+                 {"Barrier | Reactor | Temperature trip | derived | Operational PFD | 0.0145 | 0.0235 | Management Factor Technical: Upkeep",
+                  "Barrier | Reactor | Pressure trip | derived | Operational PFD | 0.0295 | 0.0485 | Management Factor Technical: Upkeep",
+                  "Barrier | Reactor | Bund | changed | PFD | 0.05 | 0.02 | ",
+                  "Barrier | Reactor | Bund | derived | Operational PFD | 0.05 | 0.02 | PFD",
+                  "Management Factor |  | Technical: Upkeep | changed | Value | 2 | 4 | "}},
         // The values themselves are the same: only the unit they are seen in changed.
         PairCase{"base.vtlx",
                  "unit_changed.vtlx",
