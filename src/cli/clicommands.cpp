@@ -109,6 +109,7 @@ const std::vector<CliCommand> &CliCommands()
         AddPageCommands(list);
         AddAnalysisCommands(list);
         AddCompareCommands(list);
+        AddPublishCommands(list);
         AddThumbnailCommands(list);
         return list;
     }();
