@@ -368,7 +368,8 @@ void TVantraMainForm::setUpComparison()
     });
 
     const QList<QAction *> fileItems = m_fileMenu->actions();
-    QAction *before = fileItems.value(fileItems.indexOf(m_exportAllPdf) + 1);
+    // After the exports of the whole project.
+    QAction *before = fileItems.value(fileItems.indexOf(m_publishWeb ? m_publishWeb : m_exportAllPdf) + 1);
     m_compareWithRevision =
         addAction(nullptr, QStringLiteral("CompareWithRevision1"), QStringLiteral("Compare With &Revision..."));
     m_fileMenu->insertAction(before, m_compareWithRevision);
