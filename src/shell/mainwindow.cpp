@@ -17,6 +17,7 @@
 #include "quantification/quantification.h"
 #include "shell/aboutbox.h"
 #include "shell/application.h"
+#include "shell/comparewindow.h"
 #include "shell/customtermsform.h"
 #include "shell/diagramview.h"
 #include "shell/elementbrowserframe.h"
@@ -128,6 +129,7 @@ TVantraMainForm::TVantraMainForm(QWidget *parent) : QMainWindow(parent)
     createToolBar();
     createPanels();
     setUpFindAndReload();
+    setUpComparison();
 
     m_fileMenuBaseCount = int(m_fileMenu->actions().size());
     RecentFilesChanged = [this] { BuildRecentFilesMenu(); };
@@ -915,6 +917,7 @@ void TVantraMainForm::OpenProject1Click(QAction *sender)
     m_view->setDiagram(nullptr);
     m_view->hidePicture();
     m_findPanel->forgetProject();
+    m_changes->forgetProject();
     m_follower->follow(QString());
     NewEmptyProject();
     ClearSelectionInfo();
@@ -1364,6 +1367,7 @@ void TVantraMainForm::reloadChangedFile()
         m_view->setDiagram(nullptr);
         m_view->hidePicture();
         m_findPanel->forgetProject();
+        m_changes->forgetProject();
         ClearSelectionInfo();
     });
     if (result.loaded) {

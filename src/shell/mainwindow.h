@@ -22,6 +22,7 @@ class TCustomTermsForm;
 class TDiagramView;
 class TElementBrowserFrame;
 class TFileFollower;
+class TChangesWindow;
 class TFindPanel;
 class TGraphElement;
 class TGenericSettings;
@@ -85,6 +86,9 @@ public:
     /// and the scroll position; the shown project stays when the file cannot be read now.
     void reloadChangedFile();
     TFindPanel *findPanel() const { return m_findPanel; }
+    /// "Compare With Revision...": the open project (the newer revision) against an older file.
+    void compareWithRevision();
+    TChangesWindow *changesWindow() const { return m_changes; }
     TFileFollower *fileFollower() const { return m_follower; }
 
     TDiagramView *diagramView() const { return m_view; }
@@ -113,6 +117,8 @@ public:
 protected:
     /// Dialog seams; tests answer them without showing a dialog. Empty means cancelled.
     virtual QString askOpenFileName(const QString &folder);
+    /// The older revision to compare the open project with; empty means cancelled.
+    virtual QString askRevisionFileName(const QString &folder);
     virtual QString askPictureFileName(const QString &folder, const QString &proposedName);
     virtual bool askPrinter(QPrinter &printer);
     virtual QString askPdfFileName(const QString &folder, const QString &proposedName);
@@ -158,6 +164,8 @@ private:
     QString pictureFolder() const;
     void rememberPictureFolder(const QString &writtenFile);
     void setUpFindAndReload();
+    /// The comparison's menu items and its "Changes" window (comparewindow.cpp).
+    void setUpComparison();
     /// An analysis window, made at first use, its exports reported in the status bar.
     template<class Form> Form *analysisForm(Form *&form);
     void toggleViewSwitch(QAction *item, bool &option, const QString &key);
@@ -188,6 +196,8 @@ private:
     QAction *m_openProject = nullptr;
     QAction *m_printGraph = nullptr;
     QAction *m_exportAllPdf = nullptr;
+    QAction *m_compareWithRevision = nullptr;
+    QAction *m_endComparison = nullptr;
     QAction *m_publishWeb = nullptr;
     QAction *m_previousDiagram = nullptr;
     QAction *m_nextDiagram = nullptr;
@@ -206,6 +216,7 @@ private:
     bool m_activating = false;
     TSplash *m_splash = nullptr;
     TFindPanel *m_findPanel = nullptr;
+    TChangesWindow *m_changes = nullptr;
     TFileFollower *m_follower = nullptr;
     TOptionsForm *m_optionsForm = nullptr;
     TCustomTermsForm *m_customTermsForm = nullptr;
