@@ -222,76 +222,121 @@ QAction *TVantraMainForm::action(const QString &objectName) const
     return findChild<QAction *>(objectName);
 }
 
+namespace {
+
+/// The zoom menu's items, in menu order.
+struct ZoomItem
+{
+    const char16_t *name;
+    const char16_t *caption;
+    double factor;
+};
+constexpr ZoomItem kZoomItems[] = {{u"Zoom501", u"Zoom &50%", 0.5},
+                                   {u"N1001", u"Normal si&ze", 1.0},
+                                   {u"N2001", u"Zoom &200%", 2.0},
+                                   {u"N4001", u"&400%", 4.0},
+                                   {u"N8001", u"&800%", 8.0}};
+
+/// Items of the other edition that this one keeps in its menus, hidden.
+void hideItem(QAction *item)
+{
+    item->setVisible(false);
+    item->setEnabled(false); // a hidden item's short cut must not act either
+}
+
+} // namespace
+
 void TVantraMainForm::createMenus()
 {
-    const auto hide = [](QAction *item) {
-        item->setVisible(false);
-        item->setEnabled(false); // a hidden item's short cut must not act either
-    };
+    createFileMenu();
+    createEditMenu();
+    createProjectMenu();
+    createViewMenu();
+    createAnalysisMenu();
+    createReportMenu();
+    createOptionsMenu();
+    createHelpMenu();
+}
 
+void TVantraMainForm::createFileMenu()
+{
     m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     QMenu *file = m_fileMenu;
     QAction *item = addAction(file, QStringLiteral("NewProject1"), QStringLiteral("&New Project"));
     item->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
-    hide(item);
-    item = addAction(file, QStringLiteral("OpenProject1"), QStringLiteral("&Open Projekt"));
-    item->setShortcut(QKeySequence::Open);
-    item->setIcon(QIcon::fromTheme(QStringLiteral("document-open"), style()->standardIcon(QStyle::SP_DialogOpenButton)));
-    connect(item, &QAction::triggered, this, [this] { OpenProject1Click(nullptr); });
-    item = addAction(file, QStringLiteral("Reload1"), QStringLiteral("&Reload"));
-    item->setShortcut(QKeySequence(Qt::Key_F5));
-    item->setIcon(QIcon::fromTheme(QStringLiteral("view-refresh"), style()->standardIcon(QStyle::SP_BrowserReload)));
-    connect(item, &QAction::triggered, this, [this] {
+    hideItem(item);
+    m_openProject = addAction(file, QStringLiteral("OpenProject1"), QStringLiteral("&Open Projekt"));
+    m_openProject->setShortcut(QKeySequence::Open);
+    m_openProject->setIcon(
+        QIcon::fromTheme(QStringLiteral("document-open"), style()->standardIcon(QStyle::SP_DialogOpenButton)));
+    connect(m_openProject, &QAction::triggered, this, [this] { OpenProject1Click(nullptr); });
+    m_reload = addAction(file, QStringLiteral("Reload1"), QStringLiteral("&Reload"));
+    m_reload->setShortcut(QKeySequence(Qt::Key_F5));
+    m_reload->setIcon(QIcon::fromTheme(QStringLiteral("view-refresh"), style()->standardIcon(QStyle::SP_BrowserReload)));
+    connect(m_reload, &QAction::triggered, this, [this] {
         // Read now, whether or not following the file is on; what follows starts from here.
         m_follower->follow(CurrentFileName);
         reloadChangedFile();
     });
     item = addAction(file, QStringLiteral("SaveProjectAs1"), QStringLiteral("Save Project &As"));
     item->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
-    hide(item);
+    hideItem(item);
     item = addAction(file, QStringLiteral("SaveProject1"), QStringLiteral("&Save Project"));
     item->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
-    hide(item);
+    hideItem(item);
     file->addSeparator();
-    item = addAction(file, QStringLiteral("PrintGraph1"), QStringLiteral("&Print Graph"));
-    item->setShortcut(QKeySequence::Print);
-    item->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), style()->standardIcon(QStyle::SP_FileIcon)));
-    connect(item, &QAction::triggered, this, &TVantraMainForm::printGraph);
+    m_printGraph = addAction(file, QStringLiteral("PrintGraph1"), QStringLiteral("&Print Graph"));
+    m_printGraph->setShortcut(QKeySequence::Print);
+    m_printGraph->setIcon(
+        QIcon::fromTheme(QStringLiteral("document-print"), style()->standardIcon(QStyle::SP_FileIcon)));
+    connect(m_printGraph, &QAction::triggered, this, &TVantraMainForm::printGraph);
     file->addSeparator();
-    hide(addAction(file, QStringLiteral("RetrieveBackup1"), QStringLiteral("Retrieve Backup")));
-    hide(addAction(file, QStringLiteral("Addtemplate1"), QStringLiteral("Add template")));
-    hide(addAction(file, QStringLiteral("Update1"), QStringLiteral("Update")));
+    hideItem(addAction(file, QStringLiteral("RetrieveBackup1"), QStringLiteral("Retrieve Backup")));
+    hideItem(addAction(file, QStringLiteral("Addtemplate1"), QStringLiteral("Add template")));
+    hideItem(addAction(file, QStringLiteral("Update1"), QStringLiteral("Update")));
     file->addSeparator();
     item = addAction(file, QStringLiteral("Exit1"), QStringLiteral("&Exit"));
     item->setShortcut(QKeySequence::Quit);
     connect(item, &QAction::triggered, this, &QWidget::close);
     file->addSeparator();
+}
 
+void TVantraMainForm::createEditMenu()
+{
     QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     m_undoStack = new QUndoStack(this);
-    item = m_undoStack->createUndoAction(this, QStringLiteral("&Undo"));
-    item->setObjectName(QStringLiteral("Undo1"));
-    item->setShortcut(QKeySequence::Undo);
-    edit->addAction(item);
+    m_undo = m_undoStack->createUndoAction(this, QStringLiteral("&Undo"));
+    m_undo->setObjectName(QStringLiteral("Undo1"));
+    m_undo->setShortcut(QKeySequence::Undo);
+    edit->addAction(m_undo);
+}
 
+void TVantraMainForm::createProjectMenu()
+{
     QMenu *project = menuBar()->addMenu(QStringLiteral("&Project"));
     for (const auto &[name, caption] : {std::pair{u"EditProject1", u"Edit Project"},
                                         std::pair{u"Edit1", u"Edit Current Diagram"},
                                         std::pair{u"SeparateTrunks1", u"Separate Trunks"}})
-        hide(addAction(project, QString::fromUtf16(name), QString::fromUtf16(caption)));
+        hideItem(addAction(project, QString::fromUtf16(name), QString::fromUtf16(caption)));
     project->menuAction()->setVisible(false);
+}
 
-    QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
-    item = addAction(view, QStringLiteral("PreviousDiagram1"), QStringLiteral("&Previous Diagram"));
-    item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
-    item->setIcon(QIcon::fromTheme(QStringLiteral("go-previous"), style()->standardIcon(QStyle::SP_ArrowBack)));
-    connect(item, &QAction::triggered, this, &TVantraMainForm::showPreviousDiagram);
-    item = addAction(view, QStringLiteral("NextDiagarm1"), QStringLiteral("Ne&xt Diagram"));
-    item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
-    item->setIcon(QIcon::fromTheme(QStringLiteral("go-next"), style()->standardIcon(QStyle::SP_ArrowForward)));
-    connect(item, &QAction::triggered, this, &TVantraMainForm::showNextDiagram);
+void TVantraMainForm::createViewMenu()
+{
+    m_viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
+    QMenu *view = m_viewMenu;
+    m_previousDiagram = addAction(view, QStringLiteral("PreviousDiagram1"), QStringLiteral("&Previous Diagram"));
+    m_previousDiagram->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+    m_previousDiagram->setIcon(
+        QIcon::fromTheme(QStringLiteral("go-previous"), style()->standardIcon(QStyle::SP_ArrowBack)));
+    connect(m_previousDiagram, &QAction::triggered, this, &TVantraMainForm::showPreviousDiagram);
+    m_nextDiagram = addAction(view, QStringLiteral("NextDiagarm1"), QStringLiteral("Ne&xt Diagram"));
+    m_nextDiagram->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+    m_nextDiagram->setIcon(
+        QIcon::fromTheme(QStringLiteral("go-next"), style()->standardIcon(QStyle::SP_ArrowForward)));
+    connect(m_nextDiagram, &QAction::triggered, this, &TVantraMainForm::showNextDiagram);
     view->addSeparator();
-    item = addAction(view, QStringLiteral("ShowDiagramsPanel1"), QStringLiteral("Show &Diagrams Panel"));
+    QAction *item = addAction(view, QStringLiteral("ShowDiagramsPanel1"), QStringLiteral("Show &Diagrams Panel"));
     item->setCheckable(true);
     item->setChecked(true);
     connect(item, &QAction::toggled, this, [this](bool on) { m_panelDiagrams->setVisible(on); });
@@ -306,41 +351,46 @@ void TVantraMainForm::createMenus()
     item = addAction(view, QStringLiteral("ZoomOut1"), QStringLiteral("Zoom &Out"));
     item->setShortcut(QKeySequence::ZoomOut);
     connect(item, &QAction::triggered, this, [this] { zoomBySteps(-1); });
-    auto *zoomGroup = new QActionGroup(this);
-    zoomGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    for (const auto &[name, caption, factor] :
-         {std::tuple{u"Zoom501", u"Zoom &50%", 0.5}, std::tuple{u"N1001", u"Normal si&ze", 1.0},
-          std::tuple{u"N2001", u"Zoom &200%", 2.0}, std::tuple{u"N4001", u"&400%", 4.0},
-          std::tuple{u"N8001", u"&800%", 8.0}}) {
-        item = addAction(view, QString::fromUtf16(name), QString::fromUtf16(caption));
+    m_zoomGroup = new QActionGroup(this);
+    m_zoomGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (const ZoomItem &zoom : kZoomItems) {
+        item = addAction(view, QString::fromUtf16(zoom.name), QString::fromUtf16(zoom.caption));
         item->setCheckable(true);
-        item->setActionGroup(zoomGroup);
-        const double zoom = factor;
-        connect(item, &QAction::triggered, this, [this, zoom] { zoomTo(zoom); });
+        item->setActionGroup(m_zoomGroup);
+        const double factor = zoom.factor;
+        connect(item, &QAction::triggered, this, [this, factor] { zoomTo(factor); });
+        m_zoomItems.append(item);
+        if (factor == 1) {
+            item->setChecked(true);
+            item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+        }
     }
-    action(QStringLiteral("N1001"))->setChecked(true);
-    action(QStringLiteral("N1001"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     view->addSeparator();
-    item = addAction(view, QStringLiteral("ShowMeasuresinGraph1"), QStringLiteral("Show &Measures in Graph"));
-    item->setCheckable(true);
-    connect(item, &QAction::triggered, this, [this](bool on) {
+    m_showMeasures = addAction(view, QStringLiteral("ShowMeasuresinGraph1"), QStringLiteral("Show &Measures in Graph"));
+    m_showMeasures->setCheckable(true);
+    connect(m_showMeasures, &QAction::triggered, this, [this](bool on) {
         ShowMeasuresInGraph = on;
         ShowDiagram(CurrentDiagram);
     });
-    item = addAction(view, QStringLiteral("ShowProbabilitiesinGraph1"), QStringLiteral("Show Probabili&ties in Graph"));
-    item->setCheckable(true);
-    connect(item, &QAction::triggered, this, [this, item] {
-        toggleViewSwitch(item, ShowProbabilityInGraph, QStringLiteral("ShowProbabilityInGraph"));
+    m_showProbabilities =
+        addAction(view, QStringLiteral("ShowProbabilitiesinGraph1"), QStringLiteral("Show Probabili&ties in Graph"));
+    m_showProbabilities->setCheckable(true);
+    connect(m_showProbabilities, &QAction::triggered, this, [this] {
+        toggleViewSwitch(m_showProbabilities, ShowProbabilityInGraph, QStringLiteral("ShowProbabilityInGraph"));
     });
-    item = addAction(view, QStringLiteral("ShowDependenciesinGraph1"), QStringLiteral("Mar&k Dependent Barriers"));
-    item->setCheckable(true);
-    connect(item, &QAction::triggered, this, [this, item] {
-        toggleViewSwitch(item, ShowMarkDependency, QStringLiteral("ShowMarkDependency"));
+    m_showDependencies =
+        addAction(view, QStringLiteral("ShowDependenciesinGraph1"), QStringLiteral("Mar&k Dependent Barriers"));
+    m_showDependencies->setCheckable(true);
+    connect(m_showDependencies, &QAction::triggered, this, [this] {
+        toggleViewSwitch(m_showDependencies, ShowMarkDependency, QStringLiteral("ShowMarkDependency"));
     });
+}
 
+void TVantraMainForm::createAnalysisMenu()
+{
     QMenu *analysis = menuBar()->addMenu(QStringLiteral("&Analysis"));
-    hide(addAction(analysis, QStringLiteral("UpdateCalculations1"), QStringLiteral("Update Calculations")));
-    item = addAction(analysis, QStringLiteral("ConsequenceRisk1"), QStringLiteral("&Consequence Risk"));
+    hideItem(addAction(analysis, QStringLiteral("UpdateCalculations1"), QStringLiteral("Update Calculations")));
+    QAction *item = addAction(analysis, QStringLiteral("ConsequenceRisk1"), QStringLiteral("&Consequence Risk"));
     connect(item, &QAction::triggered, this, [this] { riskEvaluationForm()->ShowEvaluation(coConsequence); });
     item = addAction(analysis, QStringLiteral("CriticalEventRisk1"), QStringLiteral("C&ritical Event Risk"));
     connect(item, &QAction::triggered, this, [this] { riskEvaluationForm()->ShowEvaluation(coCritical); });
@@ -349,16 +399,23 @@ void TVantraMainForm::createMenus()
         if (riskMatrixForm()->ShowMatrix(true))
             RefreshAfterChange(); // the matrix colours fill the consequences
     });
+}
+
+void TVantraMainForm::createReportMenu()
+{
     QMenu *report = menuBar()->addMenu(QStringLiteral("&Report"));
-    item = addAction(report, QStringLiteral("ListSearch1"), QStringLiteral("&Search && List"));
+    QAction *item = addAction(report, QStringLiteral("ListSearch1"), QStringLiteral("&Search && List"));
     connect(item, &QAction::triggered, this, [this] {
         reportForm()->show();
         reportForm()->raise();
         reportForm()->activateWindow();
     });
+}
 
+void TVantraMainForm::createOptionsMenu()
+{
     QMenu *options = menuBar()->addMenu(QStringLiteral("&Options"));
-    item = addAction(options, QStringLiteral("ColorsandSizes1"), QStringLiteral("&Colors and Sizes"));
+    QAction *item = addAction(options, QStringLiteral("ColorsandSizes1"), QStringLiteral("&Colors and Sizes"));
     connect(item, &QAction::triggered, this, [this] {
         optionsForm()->exec();
         RefreshAfterChange();
@@ -383,24 +440,29 @@ void TVantraMainForm::createMenus()
         RefreshAfterChange();
     });
     options->addSeparator();
-    item = addAction(options, QStringLiteral("Savechangeslocally1"), QStringLiteral("Save Options &Locally"));
-    item->setCheckable(true);
-    connect(item, &QAction::triggered, this, [this](bool on) {
+    m_saveOptionsLocally = addAction(options, QStringLiteral("Savechangeslocally1"), QStringLiteral("Save Options &Locally"));
+    m_saveOptionsLocally->setCheckable(true);
+    connect(m_saveOptionsLocally, &QAction::triggered, this, [this](bool on) {
         SetKeepOptionsLocal(on);
         UpdateMenuStates();
     });
-    item = addAction(options, QStringLiteral("SaveChangesinProject1"), QStringLiteral("Save Options in Project"));
-    item->setCheckable(true);
-    hide(item);
+    m_saveOptionsInProject =
+        addAction(options, QStringLiteral("SaveChangesinProject1"), QStringLiteral("Save Options in Project"));
+    m_saveOptionsInProject->setCheckable(true);
+    hideItem(m_saveOptionsInProject);
     QMenu *language = options->addMenu(QStringLiteral("&Language"));
     language->menuAction()->setObjectName(QStringLiteral("Language1"));
     language->menuAction()->setVisible(false);
     language->menuAction()->setEnabled(false);
+}
 
+void TVantraMainForm::createHelpMenu()
+{
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
-    item = addAction(help, QStringLiteral("Contents1"), QStringLiteral("&Contents"));
+    QAction *item = addAction(help, QStringLiteral("Contents1"), QStringLiteral("&Contents"));
     item->setShortcut(QKeySequence::HelpContents);
-    item->setIcon(QIcon::fromTheme(QStringLiteral("help-contents"), style()->standardIcon(QStyle::SP_DialogHelpButton)));
+    item->setIcon(
+        QIcon::fromTheme(QStringLiteral("help-contents"), style()->standardIcon(QStyle::SP_DialogHelpButton)));
     connect(item, &QAction::triggered, this, [] { ShowHelpContents(); });
     item = addAction(help, QStringLiteral("GettingStarted1"), QStringLiteral("&Getting Started"));
     connect(item, &QAction::triggered, this, [] { ShowHelpContext(kHelpGettingStarted); });
@@ -435,14 +497,15 @@ void TVantraMainForm::createToolBar()
         return tool;
     };
     button(QStringLiteral("ToolButton1"), QStringLiteral("New Project"), nullptr);
-    button(QStringLiteral("ToolButton2"), QStringLiteral("Open Project"), action(QStringLiteral("OpenProject1")));
+    button(QStringLiteral("ToolButton2"), QStringLiteral("Open Project"), m_openProject);
     button(QStringLiteral("ToolButton3"), QStringLiteral("Save"), nullptr);
     bar->addSeparator();
     button(QStringLiteral("ToolButton5"), QStringLiteral("Edit Project"), nullptr);
     button(QStringLiteral("ToolButton8"), QStringLiteral("Edit Current Diagram"), nullptr);
     button(QStringLiteral("ToolButton9"), QStringLiteral("Calculate probabilities of all conditions"), nullptr);
-    button(QStringLiteral("ToolButton6"), QStringLiteral("Show Previous Diagram"), action(QStringLiteral("PreviousDiagram1")));
-    button(QStringLiteral("ToolButton7"), QStringLiteral("Show Next Diagram"), action(QStringLiteral("NextDiagarm1")));
+    m_toolPreviousDiagram =
+        button(QStringLiteral("ToolButton6"), QStringLiteral("Show Previous Diagram"), m_previousDiagram);
+    m_toolNextDiagram = button(QStringLiteral("ToolButton7"), QStringLiteral("Show Next Diagram"), m_nextDiagram);
     bar->addSeparator();
     bar->addWidget(new QLabel(QStringLiteral("Zoom (%): ")));
     m_zoomEdit = new QLineEdit(QStringLiteral("100"));
@@ -678,23 +741,23 @@ void TVantraMainForm::UpdateMenuStates()
     const int c = CurrentDiagram;
     // Nothing shown, nothing to export: not the picture of a project that is gone.
     const bool shown = m_view->diagram() != nullptr;
-    action(QStringLiteral("PrintGraph1"))->setEnabled(c >= 0 && c < n && shown);
-    action(QStringLiteral("ExportAllPdf1"))->setEnabled(n > 0);
+    m_printGraph->setEnabled(c >= 0 && c < n && shown);
+    m_exportAllPdf->setEnabled(n > 0);
     m_btnSave->setEnabled(shown);
     m_btnToClipboard->setEnabled(shown);
     // CurrentDiagram may lie outside the project shown (one without diagrams keeps it): the
     // buttons follow the diagram that is shown.
     const bool within = c >= 0 && c < n;
-    action(QStringLiteral("PreviousDiagram1"))->setEnabled(within && c > 0);
-    action(QStringLiteral("ToolButton6"))->setEnabled(within && c > 0);
-    action(QStringLiteral("NextDiagarm1"))->setEnabled(within && c < n - 1);
-    action(QStringLiteral("ToolButton7"))->setEnabled(within && c < n - 1);
-    action(QStringLiteral("Reload1"))->setEnabled(CurrentProject.Loaded && !CurrentFileName.isEmpty());
-    action(QStringLiteral("Savechangeslocally1"))->setChecked(KeepOptionsLocal);
-    action(QStringLiteral("SaveChangesinProject1"))->setChecked(KeepOptionsProject);
-    action(QStringLiteral("ShowMeasuresinGraph1"))->setChecked(ShowMeasuresInGraph);
-    action(QStringLiteral("ShowProbabilitiesinGraph1"))->setChecked(ShowProbabilityInGraph);
-    action(QStringLiteral("ShowDependenciesinGraph1"))->setChecked(ShowMarkDependency);
+    m_previousDiagram->setEnabled(within && c > 0);
+    m_toolPreviousDiagram->setEnabled(within && c > 0);
+    m_nextDiagram->setEnabled(within && c < n - 1);
+    m_toolNextDiagram->setEnabled(within && c < n - 1);
+    m_reload->setEnabled(CurrentProject.Loaded && !CurrentFileName.isEmpty());
+    m_saveOptionsLocally->setChecked(KeepOptionsLocal);
+    m_saveOptionsInProject->setChecked(KeepOptionsProject);
+    m_showMeasures->setChecked(ShowMeasuresInGraph);
+    m_showProbabilities->setChecked(ShowProbabilityInGraph);
+    m_showDependencies->setChecked(ShowMarkDependency);
 }
 
 void TVantraMainForm::RefreshDiagramList()
@@ -1049,17 +1112,14 @@ void TVantraMainForm::showZoom(double factor)
 {
     DiagramScale.SetPixelPerAbsUnit(factor);
     bool listed = false;
-    const std::pair<double, const char16_t *> items[] = {
-        {0.5, u"Zoom501"}, {1, u"N1001"}, {2, u"N2001"}, {4, u"N4001"}, {8, u"N8001"}};
-    for (const auto &[value, name] : items)
-        if (value == factor) {
-            action(QString::fromUtf16(name))->setChecked(true);
+    for (qsizetype i = 0; i < m_zoomItems.size(); ++i)
+        if (kZoomItems[i].factor == factor) {
+            m_zoomItems[i]->setChecked(true);
             listed = true;
         }
     if (!listed)
-        if (QActionGroup *group = action(QStringLiteral("N1001"))->actionGroup())
-            for (QAction *item : group->actions())
-                item->setChecked(false);
+        for (QAction *item : m_zoomItems)
+            item->setChecked(false);
     m_zoomEdit->setText(QString::number(roundToInt(factor * 100)));
     m_zoomEdit->setModified(false);
 }
@@ -1082,9 +1142,8 @@ void TVantraMainForm::applyZoomText()
     }
     showStatusMessage(QString());
     DiagramScale.SetPixelPerAbsUnit(double(percent) / 100);
-    if (QActionGroup *group = action(QStringLiteral("N1001"))->actionGroup())
-        for (QAction *item : group->actions())
-            item->setChecked(false);
+    for (QAction *item : m_zoomItems)
+        item->setChecked(false);
     ShowDiagram(CurrentDiagram);
 }
 
@@ -1339,16 +1398,13 @@ void TVantraMainForm::setUpFindAndReload()
     connect(m_follower, &TFileFollower::changed, this, &TVantraMainForm::reloadChangedFile);
 
     const QList<QAction *> fileItems = m_fileMenu->actions();
-    QAction *item = addAction(nullptr, QStringLiteral("ExportAllPdf1"), QStringLiteral("Export All &Diagrams to PDF..."));
-    m_fileMenu->insertAction(fileItems.value(fileItems.indexOf(action(QStringLiteral("PrintGraph1"))) + 1), item);
-    connect(item, &QAction::triggered, this, &TVantraMainForm::exportAllDiagramsToPdf);
+    m_exportAllPdf = addAction(nullptr, QStringLiteral("ExportAllPdf1"), QStringLiteral("Export All &Diagrams to PDF..."));
+    m_fileMenu->insertAction(fileItems.value(fileItems.indexOf(m_printGraph) + 1), m_exportAllPdf);
+    connect(m_exportAllPdf, &QAction::triggered, this, &TVantraMainForm::exportAllDiagramsToPdf);
 
-    QMenu *view = nullptr;
-    for (QObject *owner : action(QStringLiteral("PreviousDiagram1"))->associatedObjects())
-        if (auto *menu = qobject_cast<QMenu *>(owner))
-            view = menu;
+    QMenu *view = m_viewMenu;
     view->addSeparator();
-    item = addAction(view, QStringLiteral("Find1"), QStringLiteral("&Find..."));
+    QAction *item = addAction(view, QStringLiteral("Find1"), QStringLiteral("&Find..."));
     item->setShortcut(QKeySequence::Find);
     connect(item, &QAction::triggered, m_findPanel, &TFindPanel::showAndFocus);
     item = addAction(view, QStringLiteral("FindNext1"), QStringLiteral("Find &Next"));

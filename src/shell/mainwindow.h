@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 #include <memory>
 #include <vector>
 
 class QAction;
+class QActionGroup;
 class QImage;
 class QLabel;
 class QLineEdit;
@@ -97,7 +99,8 @@ public:
     QListWidget *dependencyList() const { return m_dependencies; }
     QLineEdit *zoomEdit() const { return m_zoomEdit; }
     TElementBrowserFrame *browserFrame() const { return m_browser; }
-    /// The action of that object name ("PrintGraph1", "N2001", ...); null when none.
+    /// The action of that object name ("PrintGraph1", "N2001", ...); null when none. For tests and
+    /// scripts; the window itself holds its items as members.
     QAction *action(const QString &objectName) const;
     /// Status panel 0 and the transient status message.
     QString statusText() const;
@@ -132,6 +135,14 @@ protected:
 private:
     void activated();
     void createMenus();
+    void createFileMenu();
+    void createEditMenu();
+    void createProjectMenu();
+    void createViewMenu();
+    void createAnalysisMenu();
+    void createReportMenu();
+    void createOptionsMenu();
+    void createHelpMenu();
     void createToolBar();
     void createPanels();
     void restoreWindowState();
@@ -181,6 +192,24 @@ private:
     QPushButton *m_btnConnect = nullptr;
     QMenu *m_fileMenu = nullptr;
     int m_fileMenuBaseCount = 0;
+    QMenu *m_viewMenu = nullptr;
+    // The menu and tool bar items whose state follows the project and the options.
+    QAction *m_openProject = nullptr;
+    QAction *m_reload = nullptr;
+    QAction *m_undo = nullptr;
+    QAction *m_printGraph = nullptr;
+    QAction *m_exportAllPdf = nullptr;
+    QAction *m_previousDiagram = nullptr;
+    QAction *m_nextDiagram = nullptr;
+    QAction *m_toolPreviousDiagram = nullptr;
+    QAction *m_toolNextDiagram = nullptr;
+    QAction *m_showMeasures = nullptr;
+    QAction *m_showProbabilities = nullptr;
+    QAction *m_showDependencies = nullptr;
+    QAction *m_saveOptionsLocally = nullptr;
+    QAction *m_saveOptionsInProject = nullptr;
+    QActionGroup *m_zoomGroup = nullptr;
+    QList<QAction *> m_zoomItems; // in the order of the View menu's zoom items
     QString m_commandLineFile;
     bool m_openFromCommandLine = false;
     bool m_firstActivation = true;
