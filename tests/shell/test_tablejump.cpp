@@ -188,6 +188,9 @@ TEST_F(TableJumpTest, TheElementShowsBesideTheAskingWindowWhichMovesAsideWhenItL
         const QRect over = c.wholeView ? shown.adjusted(-10, -10, 10, 10)
                                        : QRect(shown.left() + shown.width() / 3, shown.top() - 10,
                                                shown.width() * 2 / 3 + 10, shown.height() + 20);
+        for (QWidget *other : {static_cast<QWidget *>(&table), static_cast<QWidget *>(&find)})
+            if (other != c.asker)
+                other->hide();
         c.asker->show();
         c.asker->setGeometry(over);
         QCoreApplication::processEvents();
@@ -205,6 +208,13 @@ TEST_F(TableJumpTest, TheElementShowsBesideTheAskingWindowWhichMovesAsideWhenItL
         EXPECT_EQ(c.asker->frameGeometry() != placed, c.wholeView) << "it moved only where it left no room";
         if (!c.wholeView)
             EXPECT_GE(box.left(), shown.left()) << "in the part left free";
+        // For a look at it: VANTRIX_SCREENSHOTS names a folder.
+        const QString folder = qEnvironmentVariable("VANTRIX_SCREENSHOTS");
+        if (!folder.isEmpty()) {
+            QTest::qWait(200);
+            window->screen()->grabWindow(0).save(
+                QStringLiteral("%1/jump_%2.png").arg(folder, QString::fromLatin1(c.what).replace(QLatin1Char(' '), QLatin1Char('_'))));
+        }
         c.asker->hide();
     }
 }
