@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the viewer need (Debian 12).
+# Installs the Debian packages the build, the tests and the viewer need (Debian 12), and any
+# further packages named as arguments.
 set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
@@ -12,6 +13,9 @@ PACKAGES=(
   # Metric-compatible stand-ins for the fonts project files name (Arial, Times New Roman, Courier
   # New; Wine's Tahoma), which the program and its picture tests draw with.
   fonts-liberation2 fonts-wine
+  # The desktop files: PNG icons drawn from the SVG ones, manual pages made from --help.
+  librsvg2-bin help2man
+  "$@"
 )
 missing=()
 for package in "${PACKAGES[@]}"; do
