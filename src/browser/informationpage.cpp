@@ -110,7 +110,10 @@ QString nameOf(const TAbstractElement *element)
 class PageBuilder
 {
 public:
-    explicit PageBuilder(const TPageContext &context) : m_context(context) {}
+    explicit PageBuilder(const TPageContext &context)
+        : m_context(context), m_br(context.Published ? QStringLiteral("<br/>") : kBr)
+    {
+    }
 
     QStringList build(const TAbstractElement *element)
     {
@@ -134,15 +137,15 @@ private:
     {
         if (!element)
             return QString();
-        return ExpandableTextBlock(title, *element, links, m_counter, m_context.ProjectDirectory);
+        return ExpandableTextBlock(title, *element, links, m_counter, m_context.ProjectDirectory, m_context.Published);
     }
 
     /// "<p>", the kind in italics, the name in bold.
     void addHeader(const QString &kind, const TAbstractElement &element)
     {
         add(kP);
-        add(kI + kind + kEndI + kBr);
-        add(kBr);
+        add(kI + kind + kEndI + m_br);
+        add(m_br);
         add(upper(QStringLiteral("Name")) + QStringLiteral(": "));
         add(kB + nameOf(&element) + kEndB);
     }
@@ -157,13 +160,13 @@ private:
         const QString description = upper(QStringLiteral("Description"));
 
         addHeader(term(QStringLiteral("Barrier")), barrier);
-        add(kBr);
+        add(m_br);
         if (method == mcmNoEffect) {
             add(caption + QStringLiteral(": ") + kB + number(FailureDisplayValue(barrier.PFD())) + kEndB);
         } else {
             add(caption + QLatin1Char(' ') + term(QStringLiteral("Design")) + QStringLiteral(": ") + kB
                 + number(FailureDisplayValue(barrier.PFD())) + kEndB);
-            add(kBr);
+            add(m_br);
             add(term(QStringLiteral("Operational")) + QStringLiteral(": ")
                 + number(FailureDisplayValue(barrier.OperationalPFD(project))));
         }
@@ -219,7 +222,7 @@ private:
             add(nameOf(measure));
             add(block(label + QLatin1Char(' ') + description, measure,
                       withLinks && measure ? measure->Links.get() : nullptr));
-            add(kBr);
+            add(m_br);
             add(label + QLatin1Char(' ') + issueLabel + QStringLiteral(": "));
             add(nameOf(measure ? measure->ManagementIssue : nullptr));
             add(kEndP);
@@ -244,7 +247,7 @@ private:
     void addCondition(const TCondition &condition)
     {
         addHeader(conditionKind(condition), condition);
-        add(kBr);
+        add(m_br);
         switch (condition.EventOrCondition()) {
         case eocEvent:
             add(HtmlEscaped(EventQuantText[EventQuantification]) + QStringLiteral(": "));
@@ -276,7 +279,7 @@ private:
         const QString description = upper(QStringLiteral("Description"));
         addHeader(term(QStringLiteral("Measure")), measure);
         add(block(description, &measure, measure.Links.get()));
-        add(kBr);
+        add(m_br);
         add(upper(QStringLiteral("Management Issue")) + QStringLiteral(": "));
         add(nameOf(measure.ManagementIssue));
         add(block(description, measure.ManagementIssue, nullptr));
@@ -284,6 +287,7 @@ private:
     }
 
     const TPageContext &m_context;
+    const QString m_br;
     QStringList m_lines;
     int m_counter = 0;
 };
@@ -406,12 +410,12 @@ QString LinkTarget(const TLink &link, const QString &projectDirectory)
     return QDir::cleanPath(folder.absoluteFilePath(target));
 }
 
-QString LinkMarkup(const TLink &link, const QString &projectDirectory)
+QString LinkMarkup(const TLink &link, const QString &projectDirectory, bool published)
 {
     const QString target = LinkTarget(link, projectDirectory);
     const QString href = runsScript(target) ? QString() : QStringLiteral("href=\"") + HtmlEscaped(target) + QStringLiteral("\" ");
     return QStringLiteral("<a ") + href + QStringLiteral("target=\"") + LinkWindowName + QStringLiteral("\">")
-        + HtmlEscaped(link.Name()) + QStringLiteral("</a>") + kBr;
+        + HtmlEscaped(link.Name()) + QStringLiteral("</a>") + (published ? QStringLiteral("<br/>") : kBr);
 }
 
 QString PageLinkTarget(const QUrl &url)
@@ -435,10 +439,22 @@ QString PageLinkTarget(const QUrl &url)
 }
 
 QString ExpandableTextBlock(const QString &title, const TAbstractElement &element, const TLinks *links,
-                            int &counter, const QString &projectDirectory)
+                            int &counter, const QString &projectDirectory, bool published)
 {
     if (element.Description().isEmpty() && (!links || links->Count() == 0))
         return QString();
+    if (published) {
+        const QString br = QStringLiteral("<br/>");
+        QString result = br + title + QStringLiteral(" <button type=\"button\" class=\"more\" aria-expanded=\"false\" aria-label=\"Show the text\">+</button>"
+                                                     "<span class=\"more-text\" hidden=\"hidden\">")
+            + br + ReplaceAllText(HtmlEscaped(element.Description()), QStringLiteral("\n"), br) + br;
+        const int linkCount = links ? links->Count() : 0;
+        for (int i = 0; i < linkCount; ++i)
+            if (const TLink *link = links->GetLink(i))
+                result += LinkMarkup(*link, projectDirectory, true);
+        ++counter;
+        return result + QStringLiteral("</span>");
+    }
     const QString n = QString::number(counter);
     const QString buttonId = QStringLiteral("button") + n;
     const QString spanId = QStringLiteral("para") + n;

@@ -37,6 +37,9 @@ struct TPageContext
     /// Folder of the open project file, against which relative links are resolved; empty
     /// resolves them against the process's current folder.
     QString ProjectDirectory;
+    /// For a published page: markup that also parses as XML, and blocks that the published page's
+    /// own script opens (no script or event handler in the page).
+    bool Published = false;
 };
 
 // Template pieces, made once.
@@ -61,15 +64,15 @@ QString HtmlEscaped(const QString &text);
 QString LinkTarget(const TLink &link, const QString &projectDirectory);
 /// An anchor to the link's target in the "VTLNew" window, then "<br>". A target that would run
 /// script when followed (javascript:, vbscript:, data:) gets no href: the name shows, inert.
-QString LinkMarkup(const TLink &link, const QString &projectDirectory);
+QString LinkMarkup(const TLink &link, const QString &projectDirectory, bool published = false);
 /// What a link clicked on the page may open: the local path of a file: address, an http or https
 /// address as it stands; empty for any other address, which is not to be opened.
 QString PageLinkTarget(const QUrl &url);
 /// Title (markup, already escaped), the expand button and a hidden span with the description and
 /// the links; empty (and the counter unchanged) when there is neither a description nor a link.
-/// Numbers the ids with counter.
+/// Numbers the ids with counter. Published: a button and a hidden span, no ids and no script.
 QString ExpandableTextBlock(const QString &title, const TAbstractElement &element, const TLinks *links,
-                            int &counter, const QString &projectDirectory);
+                            int &counter, const QString &projectDirectory, bool published = false);
 /// The body lines for a barrier, condition, event tree branch, gate or measure; empty for any
 /// other element.
 QStringList BuildInformationLines(const TAbstractElement *element, const TPageContext &context);

@@ -108,6 +108,7 @@ const std::vector<CliCommand> &CliCommands()
         AddRenderCommands(list);
         AddPageCommands(list);
         AddAnalysisCommands(list);
+        AddPublishCommands(list);
         AddThumbnailCommands(list);
         return list;
     }();

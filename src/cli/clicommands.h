@@ -50,6 +50,7 @@ void AddProjectCommands(std::vector<CliCommand> &commands);
 void AddRenderCommands(std::vector<CliCommand> &commands);
 void AddPageCommands(std::vector<CliCommand> &commands);
 void AddAnalysisCommands(std::vector<CliCommand> &commands);
+void AddPublishCommands(std::vector<CliCommand> &commands);
 void AddThumbnailCommands(std::vector<CliCommand> &commands);
 
 /// Writes text to standard output / standard error in the local encoding. A failed write to

@@ -7,15 +7,14 @@
 #include "appearance/graphicsoptions.h"
 #include "options/options.h"
 #include "support/errors.h"
+#include "support/filenames.h"
 #include "support/mathtools.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
 #include <new>
-#include <unistd.h>
 
 namespace {
 
@@ -31,67 +30,6 @@ QString endingOf(const QString &name)
             return ending;
     return {};
 }
-
-/// A diagram name as a file name: no folder separators or control characters, no leading dot.
-QString safeFileName(QString name)
-{
-    for (QChar &c : name)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = QLatin1Char('_');
-    if (name.startsWith(QLatin1Char('.')))
-        name[0] = QLatin1Char('_');
-    return name.isEmpty() ? QStringLiteral("_") : name;
-}
-
-/// The longest start of name whose file-name bytes fit into room; whole characters only.
-QString cutToBytes(const QString &name, qsizetype room)
-{
-    qsizetype used = 0;
-    qsizetype end = 0;
-    while (end < name.size()) {
-        const qsizetype step = name.at(end).isHighSurrogate() && end + 1 < name.size()
-                && name.at(end + 1).isLowSurrogate() ? 2 : 1;
-        used += QFile::encodeName(name.mid(end, step)).size();
-        if (used > room)
-            break;
-        end += step;
-    }
-    return name.left(end);
-}
-
-/// File names for the pictures of many diagrams in one folder: each diagram its own file, also
-/// when names are alike or become alike as file names, each name short enough for the file system.
-class PictureFileNames
-{
-public:
-    PictureFileNames(const QString &folder, const QString &ending) : m_ending(ending)
-    {
-        const long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
-        m_limit = limit > 0 ? limit : 255;
-    }
-
-    QString next(const QString &proposed)
-    {
-        const QString base = safeFileName(proposed);
-        const qsizetype endingBytes = QFile::encodeName(m_ending).size();
-        for (int number = 1;; ++number) {
-            const QString suffix = number == 1 ? QString() : QStringLiteral(" (%1)").arg(number);
-            const qsizetype room = m_limit - endingBytes - QFile::encodeName(suffix).size();
-            const QString name = cutToBytes(base, room) + suffix + m_ending;
-            // The bytes on disk decide: names that differ only in characters the file name
-            // cannot hold are the same file.
-            if (!m_used.contains(QFile::encodeName(name))) {
-                m_used.insert(QFile::encodeName(name));
-                return name;
-            }
-        }
-    }
-
-private:
-    QString m_ending;
-    qsizetype m_limit = 255;
-    QSet<QByteArray> m_used;
-};
 
 void renderOne(TBarrierDiagram &diagram, double zoom, const QString &outFile)
 {
@@ -178,7 +116,7 @@ int runRender(const QStringList &rawArguments)
     if (!QDir().mkpath(out))
         throw EFileError(QStringLiteral("Cannot create the folder %1").arg(out));
     // A diagram that cannot be drawn or written does not keep the others from being written.
-    PictureFileNames names(out, ending);
+    UniqueFileNames names(out, ending);
     QStringList failures;
     for (int i = 0; i < project.Count(); ++i) {
         TBarrierDiagram *diagram = project.GetDiagram(i);

@@ -217,12 +217,11 @@ bool SavePicture(const QImage &picture, const QString &fileName)
     return true;
 }
 
-bool SaveDiagramVector(TBarrierDiagram &diagram, TGraphElements &graph, TDiagramScale &scale, const QString &fileName)
+namespace {
+
+/// The extent of the vector picture at scale's zoom; throws when a side is too long.
+QSize vectorPictureSize(TBarrierDiagram &diagram, TDiagramScale &scale)
 {
-    const QString lower = fileName.toLower();
-    const bool svg = lower.endsWith(QLatin1String(".svg"));
-    if (!svg && !lower.endsWith(QLatin1String(".pdf")))
-        return false;
     diagram.GetGraphSize();
     scale.UseGraphSize(diagram);
     const QSize size = scale.canvasExtent().expandedTo(QSize(1, 1));
@@ -232,28 +231,57 @@ bool SaveDiagramVector(TBarrierDiagram &diagram, TGraphElements &graph, TDiagram
                                 .arg(size.width())
                                 .arg(size.height())
                                 .arg(MaxVectorPictureSide));
+    return size;
+}
+
+QByteArray svgBytes(TGraphElements &graph, TDiagramScale &scale, const QString &title, QSize size)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(size);
+    generator.setViewBox(QRect(QPoint(0, 0), size));
+    generator.setResolution(96);
+    generator.setTitle(title);
+    TCanvas canvas(&generator);
+    graph.DrawElements(canvas, scale);
+    return bytes;
+}
+
+} // namespace
+
+QByteArray DiagramSvg(TBarrierDiagram &diagram, TGraphElements &graph, TDiagramScale &scale, QSize *size)
+{
+    const QSize extent = vectorPictureSize(diagram, scale);
+    if (size)
+        *size = extent;
+    return svgBytes(graph, scale, diagram.Name(), extent);
+}
+
+bool SaveDiagramVector(TBarrierDiagram &diagram, TGraphElements &graph, TDiagramScale &scale, const QString &fileName)
+{
+    const QString lower = fileName.toLower();
+    const bool svg = lower.endsWith(QLatin1String(".svg"));
+    if (!svg && !lower.endsWith(QLatin1String(".pdf")))
+        return false;
+    if (svg) {
+        writePictureFile(fileName, DiagramSvg(diagram, graph, scale));
+        return true;
+    }
+    const QSize size = vectorPictureSize(diagram, scale);
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        if (svg) {
-            QSvgGenerator generator;
-            generator.setOutputDevice(&buffer);
-            generator.setSize(size);
-            generator.setViewBox(QRect(QPoint(0, 0), size));
-            generator.setResolution(96);
-            generator.setTitle(diagram.Name());
-            TCanvas canvas(&generator);
-            graph.DrawElements(canvas, scale);
-        } else {
-            QPdfWriter writer(&buffer);
-            writer.setResolution(96);
-            writer.setPageSize(QPageSize(QSizeF(size.width() * 72.0 / 96.0, size.height() * 72.0 / 96.0), QPageSize::Point));
-            writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-            writer.setTitle(diagram.Name());
-            TCanvas canvas(&writer);
-            graph.DrawElements(canvas, scale);
-        }
+        QPdfWriter writer(&buffer);
+        writer.setResolution(96);
+        writer.setPageSize(QPageSize(QSizeF(size.width() * 72.0 / 96.0, size.height() * 72.0 / 96.0), QPageSize::Point));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setTitle(diagram.Name());
+        TCanvas canvas(&writer);
+        graph.DrawElements(canvas, scale);
     }
     writePictureFile(fileName, bytes);
     return true;

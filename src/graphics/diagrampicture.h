@@ -69,5 +69,9 @@ bool SavePicture(const QImage &picture, const QString &fileName);
 bool SaveDiagramVector(TBarrierDiagram &diagram, TGraphElements &graph, TDiagramScale &scale,
                        const QString &fileName);
 
+/// The diagram as an SVG document drawn as SaveDiagramVector draws it; size (when given) gets its
+/// extent in pixels. Throws when a side would be too long.
+QByteArray DiagramSvg(TBarrierDiagram &diagram, TGraphElements &graph, TDiagramScale &scale, QSize *size = nullptr);
+
 /// The picture with every white pixel transparent.
 QImage WhiteAsTransparent(const QImage &picture);

@@ -196,6 +196,15 @@ std::vector<FindHit> TProjectFinder::Find(const QString &text, bool descriptions
     return hits;
 }
 
+std::vector<FindHit> TProjectFinder::AllPlaces() const
+{
+    std::vector<FindHit> hits;
+    hits.reserve(m_places.size());
+    for (const Place &place : m_places)
+        hits.push_back({m_entries[size_t(place.entry)].element, place.owner, place.diagram, place.kind});
+    return hits;
+}
+
 TGraphElement *GraphElementOfHit(const TGraphElements &graph, const FindHit &hit)
 {
     const TBarrierDiagram *diagram = graph.BarrierDiagram();

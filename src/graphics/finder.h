@@ -63,6 +63,9 @@ public:
     /// their measures), then what shows in no diagram. Nothing for a text that normalizes to empty.
     std::vector<FindHit> Find(const QString &text, bool descriptions = false) const;
 
+    /// Every place of every element, in the order Find gives them.
+    std::vector<FindHit> AllPlaces() const;
+
     const TBarrierProject &project() const { return m_project; }
     /// Elements indexed and the places they show in (for the benchmark's report).
     int elementCount() const { return int(m_entries.size()); }

@@ -27,6 +27,7 @@
 #include "shell/moveundo.h"
 #include "shell/optionsform.h"
 #include "shell/projectfiles.h"
+#include "shell/publishaction.h"
 #include "shell/quantoptionsform.h"
 #include "shell/reportform.h"
 #include "shell/riskevaluationform.h"
@@ -743,6 +744,7 @@ void TVantraMainForm::UpdateMenuStates()
     const bool shown = m_view->diagram() != nullptr;
     m_printGraph->setEnabled(c >= 0 && c < n && shown);
     m_exportAllPdf->setEnabled(n > 0);
+    m_publishWeb->setEnabled(n > 0);
     m_btnSave->setEnabled(shown);
     m_btnToClipboard->setEnabled(shown);
     // CurrentDiagram may lie outside the project shown (one without diagrams keeps it): the
@@ -1401,6 +1403,9 @@ void TVantraMainForm::setUpFindAndReload()
     m_exportAllPdf = addAction(nullptr, QStringLiteral("ExportAllPdf1"), QStringLiteral("Export All &Diagrams to PDF..."));
     m_fileMenu->insertAction(fileItems.value(fileItems.indexOf(m_printGraph) + 1), m_exportAllPdf);
     connect(m_exportAllPdf, &QAction::triggered, this, &TVantraMainForm::exportAllDiagramsToPdf);
+    m_publishWeb = addAction(nullptr, QStringLiteral("PublishWeb1"), QStringLiteral("Publish as Web Pages..."));
+    m_fileMenu->insertAction(fileItems.value(fileItems.indexOf(m_printGraph) + 1), m_publishWeb);
+    connect(m_publishWeb, &QAction::triggered, this, &TVantraMainForm::publishWebPages);
 
     QMenu *view = m_viewMenu;
     view->addSeparator();
@@ -1554,6 +1559,33 @@ QString TVantraMainForm::askPdfFileName(const QString &folder, const QString &pr
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
+}
+
+QString TVantraMainForm::askPublishFolder(const QString &proposed)
+{
+    QFileDialog dialog(this, QStringLiteral("Publish as Web Pages"), QFileInfo(proposed).absolutePath());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The publisher replaces only an earlier publication and says so otherwise.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Folder:"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Publish"));
+    dialog.selectFile(QFileInfo(proposed).fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void TVantraMainForm::publishWebPages()
+{
+    TBarrierProject *project = CurrentProject.Project.get();
+    if (!project || project->Count() == 0)
+        return;
+    const QString base = CurrentFileName.isEmpty() ? project->Name() : QFileInfo(CurrentFileName).completeBaseName();
+    const QString folder = askPublishFolder(QDir(pictureFolder()).filePath(base + QStringLiteral(" web pages")));
+    if (folder.isEmpty())
+        return;
+    if (PublishWebPages(this, *project, CurrentFileName, folder) == PublishResult::Done)
+        showStatusMessage(QStringLiteral("Web pages written to %1").arg(folder));
 }
 
 void TVantraMainForm::exportAllDiagramsToPdf()

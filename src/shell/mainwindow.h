@@ -79,6 +79,8 @@ public:
     void showNextDiagram();
     /// "Export All Diagrams to PDF...": every diagram into one PDF, a page each.
     void exportAllDiagramsToPdf();
+    /// File, "Publish as Web Pages...".
+    void publishWebPages();
     /// Shows a hit of Find (or a row of an analysis table): its diagram, the element marked in the
     /// middle of the view, its information page; for what shows in no diagram, its page only. The
     /// element goes into a part of the view that the asking window leaves free; where it leaves
@@ -123,6 +125,8 @@ protected:
     virtual QString askPictureFileName(const QString &folder, const QString &proposedName);
     virtual bool askPrinter(QPrinter &printer);
     virtual QString askPdfFileName(const QString &folder, const QString &proposedName);
+    /// The folder to publish into (made or replaced); proposed is a full path.
+    virtual QString askPublishFolder(const QString &proposed);
     /// The "&Colors and Sizes" dialog; tests make one whose colour and font dialogs they answer.
     virtual TOptionsForm *createOptionsForm();
     /// First activation only: the splash window and the update check.
@@ -199,6 +203,7 @@ private:
     QAction *m_undo = nullptr;
     QAction *m_printGraph = nullptr;
     QAction *m_exportAllPdf = nullptr;
+    QAction *m_publishWeb = nullptr;
     QAction *m_previousDiagram = nullptr;
     QAction *m_nextDiagram = nullptr;
     QAction *m_toolPreviousDiagram = nullptr;

@@ -1,6 +1,7 @@
 #include "shell/reportform.h"
 
 #include "model/project.h"
+#include "publish/rownaming.h"
 #include "shell/analysistablemodel.h"
 #include "shell/helpviewer.h"
 #include "shell/projectfiles.h"
@@ -103,19 +104,10 @@ void TReportForm::ComboBox1Change()
 
 std::optional<TableRowElement> TReportForm::elementOfRow(int gridRow) const
 {
-    const AnalysisTable &table = grid()->table();
-    switch (selectedKind()) {
-    case ReportKind::Barriers: return TableRowElementAt(table, gridRow, 0, 1, {FindKind::Barrier});
-    case ReportKind::Gates: return TableRowElementAt(table, gridRow, 0, 1, {FindKind::Gate});
-    case ReportKind::EventTreeBranches: return TableRowElementAt(table, gridRow, 0, 1, {FindKind::EventBranch});
-    case ReportKind::Diagrams: return TableRowElementAt(table, gridRow, 0, -1, {FindKind::Diagram});
-    case ReportKind::Conditions:
-        return TableRowElementAt(table, gridRow, 0, -1,
-                                 {FindKind::InitialCondition, FindKind::IntermediateCondition,
-                                  FindKind::CriticalEvent, FindKind::Consequence});
-    case ReportKind::Measures: return TableRowElementAt(table, gridRow, 0, -1, {FindKind::Measure});
-    default: return std::nullopt; // the project-wide kinds show in no diagram
-    }
+    const TableRowNaming naming = ReportRowNaming(selectedKind());
+    if (naming.nameColumn < 0)
+        return std::nullopt; // the project-wide kinds show in no diagram
+    return TableRowElementAt(grid()->table(), gridRow, naming.nameColumn, naming.diagramColumn, naming.kinds);
 }
 
 void TReportForm::windowActivated()

@@ -2,6 +2,7 @@
 
 #include "analysis/riskevaluation.h"
 #include "model/project.h"
+#include "publish/rownaming.h"
 #include "shell/analysistablemodel.h"
 #include "shell/projectfiles.h"
 
@@ -47,9 +48,8 @@ void TRiskEvaluationForm::ShowEvaluation(ConditionType evaluationType)
 
 std::optional<TableRowElement> TRiskEvaluationForm::elementOfRow(int gridRow) const
 {
-    // Diagram, then the consequence or critical event.
-    return TableRowElementAt(grid()->table(), gridRow, 1, 0,
-                             {EvaluationType == coConsequence ? FindKind::Consequence : FindKind::CriticalEvent});
+    const TableRowNaming naming = RiskEvaluationRowNaming(EvaluationType);
+    return TableRowElementAt(grid()->table(), gridRow, naming.nameColumn, naming.diagramColumn, naming.kinds);
 }
 
 void TRiskEvaluationForm::windowActivated()

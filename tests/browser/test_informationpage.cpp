@@ -18,6 +18,7 @@
 #include <QLocale>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 namespace {
 
@@ -83,6 +84,36 @@ TEST_F(InformationPageTest, BlockHasTheExactMarkup)
                               + ExpandIconAttribute()
                               + S(" width=\"12\" height=\"12\" alt=\"\" onclick=\"return toggleMe('para0','button0')\" "
                                   "value=\">\"><span id=\"para0\" style=\"display:none\"><br>Any path<br></span>"));
+}
+
+TEST_F(InformationPageTest, PublishedFormIsTheSamePageAsXmlWithoutScript)
+{
+    // The published pages show the same lines; only the line breaks close and the blocks open
+    // through a button that the page's own script serves.
+    TPageContext published = m_context;
+    published.Published = true;
+    const std::vector<const TAbstractElement *> elements = {operation("Temperature trip"), operation("Either"),
+                                                            operation("Ignition"), condition("Runaway"),
+                                                            condition("Release <A> & B"), measure("Proof test")};
+    for (const TAbstractElement *element : elements) {
+        SCOPED_TRACE(element->Name().toStdString());
+        const QStringList viewer = lines(element);
+        const QStringList page = BuildInformationLines(element, published);
+        ASSERT_EQ(page.size(), viewer.size());
+        const QByteArray xml = (S("<div>") + page.join(QLatin1Char('\n')) + S("</div>")).toUtf8();
+        pugi::xml_document document;
+        EXPECT_TRUE(document.load_buffer(xml.constData(), size_t(xml.size()))) << xml.constData();
+        for (const char *absent : {"onclick", "<input", "style=", "id=", "<br>"})
+            EXPECT_FALSE(page.join(QString()).contains(S(absent))) << absent;
+        for (qsizetype i = 0; i < viewer.size(); ++i) {
+            if (viewer.at(i).contains(S("<input")))
+                continue;
+            EXPECT_EQ(page.at(i), QString(viewer.at(i)).replace(S("<br>"), S("<br/>")));
+        }
+    }
+    EXPECT_EQ(BuildInformationLines(operation("Either"), published).at(5),
+              S("<br/>DESCRIPTION <button type=\"button\" class=\"more\" aria-expanded=\"false\" aria-label=\"Show the "
+                "text\">+</button><span class=\"more-text\" hidden=\"hidden\"><br/>Any path<br/></span>"));
 }
 
 TEST_F(InformationPageTest, BarrierWithManagementEffects)
