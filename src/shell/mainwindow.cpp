@@ -1403,7 +1403,7 @@ void TVantraMainForm::setUpFindAndReload()
     m_exportAllPdf = addAction(nullptr, QStringLiteral("ExportAllPdf1"), QStringLiteral("Export All &Diagrams to PDF..."));
     m_fileMenu->insertAction(fileItems.value(fileItems.indexOf(m_printGraph) + 1), m_exportAllPdf);
     connect(m_exportAllPdf, &QAction::triggered, this, &TVantraMainForm::exportAllDiagramsToPdf);
-    m_publishWeb = addAction(nullptr, QStringLiteral("PublishWeb1"), QStringLiteral("Publish as Web Pages..."));
+    m_publishWeb = addAction(nullptr, QStringLiteral("PublishWeb1"), QStringLiteral("Publish as &Web Pages..."));
     m_fileMenu->insertAction(fileItems.value(fileItems.indexOf(m_printGraph) + 1), m_publishWeb);
     connect(m_publishWeb, &QAction::triggered, this, &TVantraMainForm::publishWebPages);
 
