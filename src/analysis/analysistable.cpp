@@ -11,6 +11,10 @@ const TableCell kEmptyCell;
 void appendCsvText(QByteArray &out, const QString &text)
 {
     out += '"';
+    // Spreadsheets read a cell beginning like this as a formula, even quoted (a live link, a DDE
+    // call); the apostrophe makes it text, as typing one does.
+    if (!text.isEmpty() && QStringView(u"=+-@\t\r").contains(text.front()))
+        out += '\'';
     QByteArray bytes = text.toUtf8();
     bytes.replace('"', "\"\"");
     out += bytes;

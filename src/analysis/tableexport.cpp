@@ -93,31 +93,48 @@ bool isHexDigit(QChar c)
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
+/// True for a UTF-16 unit that XML 1.0 does not allow and the library does not escape:
+/// U+FFFE, U+FFFF and a surrogate (only a whole pair is a character).
+bool isNonCharacterUnit(char16_t c)
+{
+    return c >= 0xFFFE || (c >= 0xD800 && c <= 0xDFFF);
+}
+
 /// The text as a cell holds it: "_xHHHH_" is how workbooks escape characters, so a text that
-/// contains one literally gets its "_" escaped; a NUL cannot be held and becomes U+FFFD. Cut at
-/// the longest text a cell holds.
+/// contains one literally gets its "_" escaped, and U+FFFE and U+FFFF, which XML cannot carry,
+/// are written so; a NUL or a lone surrogate cannot be held and becomes U+FFFD. Cut at the
+/// longest text a cell holds, counted in UTF-16 units of the text itself as spreadsheets count;
+/// the library also refuses more characters than that in what it is given, escapes included.
 QByteArray cellText(const QString &text)
 {
-    if (text.size() <= kMaxCellText && !text.contains(u'_') && !text.contains(QChar(0)))
+    if (text.size() <= kMaxCellText && !text.contains(u'_') && !text.contains(QChar(0))
+        && std::none_of(text.cbegin(), text.cend(), [](QChar c) { return isNonCharacterUnit(c.unicode()); }))
         return text.toUtf8();
     QString result;
     result.reserve(text.size());
-    int characters = 0;
+    qsizetype units = 0;
+    qsizetype characters = 0; // of the escaped text
     for (qsizetype i = 0; i < text.size(); ++i) {
-        QChar c = text.at(i);
+        const QChar c = text.at(i);
         QString piece(c);
         if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            piece += text.at(++i);
-        else if (c.unicode() == 0)
+            piece += text.at(i + 1);
+        else if (c.unicode() == 0 || c.isSurrogate())
             piece = QString(QChar(0xFFFD));
+        else if (c.unicode() >= 0xFFFE)
+            piece = QString::asprintf("_x%04X_", unsigned(c.unicode()));
         else if (c == u'_' && i + 6 < text.size() && text.at(i + 1) == u'x' && isHexDigit(text.at(i + 2))
                  && isHexDigit(text.at(i + 3)) && isHexDigit(text.at(i + 4)) && isHexDigit(text.at(i + 5))
                  && text.at(i + 6) == u'_')
             piece = QStringLiteral("_x005F_");
-        const int pieceCharacters = piece.size() == 2 && piece.at(0).isHighSurrogate() ? 1 : int(piece.size());
-        if (characters + pieceCharacters > kMaxCellText)
+        const bool pair = piece.size() == 2 && piece.at(0).isHighSurrogate();
+        const qsizetype pieceUnits = pair ? 2 : 1;
+        const qsizetype pieceCharacters = pair ? 1 : piece.size();
+        if (units + pieceUnits > kMaxCellText || characters + pieceCharacters > kMaxCellText)
             break;
+        units += pieceUnits;
         characters += pieceCharacters;
+        i += pieceUnits - 1;
         result += piece;
     }
     return result.toUtf8();
@@ -383,7 +400,7 @@ QString SafeWorksheetName(const QString &name)
     for (QChar c : name) {
         if (c.unicode() < 0x20)
             c = u' ';
-        else if (QStringView(u":\\/?*[]").contains(c))
+        else if (QStringView(u":\\/?*[]").contains(c) || c.unicode() >= 0xFFFE)
             c = u'_';
         result += c;
     }
@@ -434,11 +451,10 @@ void WriteWorkbook(const AnalysisTable &table, const QString &fileName)
             failWrite(fileName, reason);
         }
     }
-    if (!draft.open())
-        failWrite(fileName, draft.errorString());
-    const QByteArray contents = draft.readAll();
-    if (draft.error() != QFileDevice::NoError)
-        failWrite(fileName, draft.errorString());
+    QByteArray contents;
+    QString reason;
+    if (!ReadFileContents(draft.fileName(), ProjectFileSizeLimit, contents, &reason))
+        failWrite(fileName, reason);
     placeFile(fileName, contents);
 }
 

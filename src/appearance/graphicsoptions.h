@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appearance/colortools.h"
+#include "settings/terms.h"
 #include "support/fileformat.h"
 
 #include <QFlags>
@@ -154,9 +155,8 @@ inline constexpr TOptionRange MarginOptionRange{0, 10000};
 inline constexpr TOptionRange ConnectorRadiusOptionRange{0, 1000};
 /// ArrowAlign: left, centre, right.
 inline constexpr TOptionRange ArrowAlignOptionRange{0, 2};
-/// Font names and the dependency mark: no real font name comes near it, and a longer text only
-/// makes every drawing and export huge.
-inline constexpr int MaxAppearanceTextLength = 256;
+/// Font names and the dependency mark: the limit of terms.
+inline constexpr int MaxAppearanceTextLength = MaxTermLength;
 
 inline constexpr int DefaultSnapSize = 10;
 inline constexpr int DefaultMargin = 20;

@@ -51,7 +51,7 @@ void CliPrint(const QString &text)
 
 void CliPrintError(const QString &text)
 {
-    const QByteArray bytes = text.toLocal8Bit();
+    const QByteArray bytes = TerminalSafeText(text).toLocal8Bit();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
 }
 

@@ -352,9 +352,11 @@ void TAbstractElement::ReadCommonXML(TXMLNode node, const TChildNodes &children)
         FID.clear();
         m_pendingID = id;
     } else {
-        // Read now: an empty ID is generated, and a value that is not UTF-8 is reported while loading.
-        SetID(ReadAttributeText(node, "ID"));
-        if (FID.isEmpty())
+        // Read now: an empty ID is generated, and a value that is not UTF-8 is reported while loading
+        // and left empty, so that the file's bytes are written back (SetAttribute keeps them).
+        bool unreadableID = false;
+        SetID(ReadAttributeText(node, "ID", unreadableID));
+        if (FID.isEmpty() && !unreadableID)
             DefineID();
     }
     if (const TXMLNode description = children.Find("Description")) {

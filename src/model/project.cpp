@@ -1,6 +1,7 @@
 #include "model/project.h"
 
 #include "appearance/graphicsoptions.h"
+#include "support/environment.h"
 #include "support/errors.h"
 #include "support/fileformat.h"
 #include "support/mathtools.h"
@@ -483,7 +484,7 @@ bool IsUtf8Name(const char *encoding)
 
 void TBarrierProject::LoadFromXML(const QString &fileName, TXMLDocument &xmlDoc)
 {
-    xmlDoc.LoadFromFile(fileName);
+    xmlDoc.LoadFromFile(fileName, ProjectFileSizeLimit);
     FDocument = &xmlDoc;
     // Saving always writes UTF-8; only a declaration that says otherwise has to change.
     for (TXMLNode node = xmlDoc.Document().first_child(); node; node = node.next_sibling()) {

@@ -16,5 +16,7 @@ struct TOpenedProject
 };
 
 /// Loads a project file into a new document and project. An error that abandons the load is
-/// rethrown with the file's name in its message.
+/// rethrown with the file's name in its message; running out of memory too, as an EFileError.
 TOpenedProject LoadProjectFile(const QString &fileName);
+/// The message for a project file that needs more memory than there is.
+QString NotEnoughMemoryText(const QString &shownFileName);

@@ -11,6 +11,10 @@
 #include "support/messages.h"
 #include "support/strlib.h"
 
+#include <QDir>
+
+#include <new>
+
 bool KeepOptionsLocal = true;
 bool KeepOptionsProject = true;
 
@@ -82,6 +86,17 @@ void readList(const TGenericSettings &store, const char *name, QStringList &targ
                        .arg(MaxClassListEntries),
                    MessageKind::Warning, mbOK);
         return;
+    }
+    for (const QString &entry : entries) {
+        if (entry.size() > MaxTermLength) {
+            MessageDlg(QStringLiteral("The option \"%1\" holds an entry of %2 characters, more than the %3 an entry may "
+                                      "have; it is not read.")
+                           .arg(key(name))
+                           .arg(entry.size())
+                           .arg(MaxTermLength),
+                       MessageKind::Warning, mbOK);
+            return;
+        }
     }
     target = entries;
 }
@@ -218,7 +233,11 @@ void readOptionsReporting(const TGenericSettings &store, const QString &where)
 TOpenedProject OpenProjectWithOptions(const QString &fileName)
 {
     TOpenedProject opened = LoadProjectFile(fileName);
-    ApplyProjectOptions(opened);
+    try {
+        ApplyProjectOptions(opened);
+    } catch (const std::bad_alloc &) {
+        throw EFileError(NotEnoughMemoryText(QDir::toNativeSeparators(fileName)));
+    }
     return opened;
 }
 

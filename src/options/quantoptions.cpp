@@ -5,6 +5,7 @@
 #include "options/options.h"
 #include "quantification/quantification.h"
 #include "settings/settingsstore.h"
+#include "settings/terms.h"
 #include "support/messages.h"
 
 #include <algorithm>
@@ -125,6 +126,13 @@ bool TQuantOptionsEdit::SeverityListEdited(const QStringList &lines)
             MessageDlg(QStringLiteral("The severity category \"%1\" holds \"%2\", which separates the categories where "
                                       "they are stored; please write it differently.")
                            .arg(line, kListSeparator),
+                       MessageKind::Warning, mbOK);
+            return false;
+        } else if (line.size() > MaxTermLength) {
+            MessageDlg(QStringLiteral("A severity category has %1 characters, more than the %2 it may have; please "
+                                      "shorten it.")
+                           .arg(line.size())
+                           .arg(MaxTermLength),
                        MessageKind::Warning, mbOK);
             return false;
         }

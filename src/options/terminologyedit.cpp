@@ -93,8 +93,9 @@ void TTerminologyEdit::fillTermsGrid()
 
 void TTerminologyEdit::SetCell(int index, const QString &text)
 {
+    // No longer than a term read from a file may be, so that what is stored reads back.
     if (index >= 0 && index < m_cells.size())
-        m_cells[index] = text;
+        m_cells[index] = text.left(MaxTermLength);
 }
 
 void TTerminologyEdit::applyWorking()

@@ -273,7 +273,8 @@ bool TGenericSettings::SettingsTextToFloat(const QString &text, Extended &value)
     locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
     bool ok = false;
     const double number = locale.toDouble(text, &ok);
-    if (!ok)
+    // "NaN" and "inf" read as numbers here, but no option may hold one.
+    if (!ok || !std::isfinite(number))
         return false;
     value = number;
     return true;
@@ -314,15 +315,14 @@ QStringList SplitTextLines(const QString &text)
 
 void TMySettings::Load()
 {
-    QFile file(FFilename);
-    if (!file.exists())
+    // A dangling link counts as missing too, as for an absent file.
+    if (!QFileInfo::exists(FFilename))
         return;
-    if (QFileInfo(FFilename).isDir() || !file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    QString reason;
+    if (!ReadFileContents(FFilename, SettingsFileSizeLimit, bytes, &reason))
         throw EFileError(QStringLiteral("The settings file %1 cannot be read: %2")
-                             .arg(Quoted(QDir::toNativeSeparators(FFilename)),
-                                  QFileInfo(FFilename).isDir() ? QStringLiteral("it is a folder")
-                                                               : file.errorString()));
-    const QByteArray bytes = file.readAll();
+                             .arg(Quoted(QDir::toNativeSeparators(FFilename)), reason));
 
     Encoding encoding = Encoding::Utf8;
     QStringConverter::Encoding decoderEncoding = QStringConverter::Utf8;

@@ -55,7 +55,7 @@ void TerminologyFile::Load()
         return;
     }
     auto loaded = std::make_unique<TXMLDocument>();
-    loaded->LoadFromFile(fileName);
+    loaded->LoadFromFile(fileName, SettingsFileSizeLimit);
     const QString root = NodeName(loaded->DocumentElement());
     if (root != QLatin1String(kRootTag)) {
         throw EFileError(QStringLiteral("The terminology file \"%1\" has the root element \"%2\" instead of \"%3\".")

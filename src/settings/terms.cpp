@@ -2,6 +2,7 @@
 
 #include "settings/globaltexts.h"
 #include "settings/settingsstore.h"
+#include "support/messages.h"
 #include "support/strlib.h"
 
 #include <QHash>
@@ -178,8 +179,18 @@ void ApplyTerminology(const TGenericSettings &store)
     for (int i = 0; i < kTermCount; ++i) {
         // An absent or empty entry leaves the text in force, so terminologies applied one after
         // another add up.
-        if (store.GetSettings(table.keys[i], value))
-            table.current[i] = value;
+        if (!store.GetSettings(table.keys[i], value))
+            continue;
+        if (value.size() > MaxTermLength) {
+            MessageDlg(QStringLiteral("The term \"%1\" holds a text of %2 characters, more than the %3 it may have; "
+                                      "the text in force is kept.")
+                           .arg(table.keys[i])
+                           .arg(value.size())
+                           .arg(MaxTermLength),
+                       MessageKind::Warning, mbOK);
+            continue;
+        }
+        table.current[i] = value;
     }
 }
 

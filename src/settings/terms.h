@@ -27,5 +27,9 @@ QString Term(const QString &nativeText);
 
 /// Applies a terminology store: "TermsName" and every customised term it holds.
 void ApplyTerminology(const TGenericSettings &store);
+
+/// The longest term, font name or list entry read from a file: no real one comes near it, and a
+/// longer text only makes every drawing and export huge.
+inline constexpr int MaxTermLength = 256;
 /// Every term back to its native text; CurrentTermsName unchanged.
 void RestoreNativeTerms();

@@ -26,6 +26,7 @@
 #include "shell/makerweb.h"
 #include "shell/moveundo.h"
 #include "shell/optionsform.h"
+#include "shell/printfile.h"
 #include "shell/projectfiles.h"
 #include "shell/publishaction.h"
 #include "shell/quantoptionsform.h"
@@ -1278,6 +1279,9 @@ void TVantraMainForm::printGraphTo(QPrinter &printer)
     QImage picture;
     if (!exportPicture(false, false, picture))
         return;
+    TPrintFileDraft draft(printer);
+    if (!draft.ready())
+        return;
     const QString diagramName = diagram->Name();
     printer.setDocName(diagramName);
     QPainter painter;
@@ -1299,6 +1303,7 @@ void TVantraMainForm::printGraphTo(QPrinter &printer)
         painter.drawImage(target, picture);
     }
     painter.end();
+    draft.place();
 }
 
 // Events.

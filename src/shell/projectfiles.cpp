@@ -137,13 +137,8 @@ bool ReplaceByRename(const QString &from, const QString &to, QString &reason)
 /// Makes to a copy of from; to is replaced whole or not at all.
 bool CopyReplacing(const QString &from, const QString &to)
 {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError)
-        return false;
-    return WriteFileAtomically(to, bytes);
+    QByteArray bytes;
+    return ReadFileContents(from, ProjectFileSizeLimit, bytes) && WriteFileAtomically(to, bytes);
 }
 
 // The last good copy must survive any failure. So the new copy is written in full beside the

@@ -84,6 +84,134 @@ QString NotAFileReason(const QString &fileName)
     return QStringLiteral("it exists and is not a regular file");
 }
 
+namespace {
+
+QString notARegularFileReason(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("it is a folder, not a file");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("it is a FIFO (named pipe), not a regular file");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("it is a device, not a regular file");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("it is a socket, not a regular file");
+    return QStringLiteral("it is not a regular file");
+}
+
+QString sizeText(qint64 bytes)
+{
+    return bytes >= (qint64(1) << 30) ? QStringLiteral("%1 GB").arg(bytes >> 30) : QStringLiteral("%1 MB").arg(bytes >> 20);
+}
+
+} // namespace
+
+TReadFile::TReadFile(const QString &fileName, qint64 sizeLimit) : m_limit(sizeLimit)
+{
+    if (fileName.isEmpty()) {
+        fail(systemReason(ENOENT));
+        return;
+    }
+    // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever if none comes.
+    m_fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (m_fd < 0) {
+        fail(systemReason(errno));
+        return;
+    }
+    // The opened file is checked, not the name, which may lead elsewhere by now.
+    struct stat status {};
+    if (::fstat(m_fd, &status) != 0) {
+        fail(systemReason(errno));
+        return;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        fail(notARegularFileReason(status.st_mode));
+        return;
+    }
+    m_size = qint64(status.st_size);
+    if (m_size > m_limit)
+        fail(QStringLiteral("it is %1 bytes long, more than the %2 read from such a file").arg(m_size).arg(sizeText(m_limit)));
+}
+
+TReadFile::~TReadFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool TReadFile::fail(const QString &reason)
+{
+    m_failure = reason;
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    return false;
+}
+
+bool TReadFile::readExactly(char *buffer, qint64 count)
+{
+    if (m_fd < 0)
+        return false;
+    qint64 got = 0;
+    // One byte beyond count tells a file that grew meanwhile.
+    char extra = 0;
+    while (true) {
+        char *into = got < count ? buffer + got : &extra;
+        const qint64 wanted = got < count ? std::min<qint64>(count - got, qint64(1) << 30) : 1;
+        const ssize_t read = ::pread(m_fd, into, size_t(wanted), off_t(got));
+        if (read < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(systemReason(errno));
+        }
+        if (read == 0)
+            return got == count;
+        got += read;
+        if (got > count)
+            return false;
+    }
+}
+
+bool TReadFile::readAll(QByteArray &contents)
+{
+    if (m_fd < 0)
+        return false;
+    QByteArray bytes;
+    // The size when opened; a file that changes meanwhile is read to its end, within the limit.
+    bytes.resize(m_size);
+    qint64 got = 0;
+    while (true) {
+        if (got == bytes.size()) {
+            if (got > m_limit)
+                return fail(QStringLiteral("it grew beyond the %1 read from such a file").arg(sizeText(m_limit)));
+            bytes.resize(std::min<qint64>(got + std::max<qint64>(got / 2, 65536), m_limit + 1));
+        }
+        const ssize_t read = ::pread(m_fd, bytes.data() + got, size_t(std::min<qint64>(bytes.size() - got, qint64(1) << 30)), off_t(got));
+        if (read < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(systemReason(errno));
+        }
+        if (read == 0)
+            break;
+        got += read;
+    }
+    bytes.truncate(got);
+    contents = std::move(bytes);
+    return true;
+}
+
+bool ReadFileContents(const QString &fileName, qint64 sizeLimit, QByteArray &contents, QString *errorText)
+{
+    TReadFile file(fileName, sizeLimit);
+    if (file.readAll(contents))
+        return true;
+    if (errorText)
+        *errorText = file.failure();
+    return false;
+}
+
 bool WriteFileAtomically(const QString &fileName, const QByteArray &contents, QString *errorText)
 {
     const auto fail = [errorText](const QString &reason) {

@@ -32,6 +32,17 @@ bool usTextLooksNumeric(const QString &text)
     return length >= 3 && text[0] == u'-' && text[1] == u'.' && isAsciiDigit(text[2]);
 }
 
+/// "NaN", "INF", "-Infinity" and the like, in any letter case: no number a value may hold, though
+/// the pre-check lets them pass as text that is no number at all.
+bool namesNonFiniteValue(const QString &text)
+{
+    QStringView rest = QStringView(text).trimmed();
+    if (rest.startsWith(u'-') || rest.startsWith(u'+'))
+        rest = rest.mid(1);
+    return rest.compare(u"nan", Qt::CaseInsensitive) == 0 || rest.compare(u"inf", Qt::CaseInsensitive) == 0
+        || rest.compare(u"infinity", Qt::CaseInsensitive) == 0;
+}
+
 /// The pre-check of StrToFloatLocal and StrToFloatFS.
 bool localTextLooksNumeric(const QString &text, bool (*digit)(QChar))
 {
@@ -106,7 +117,7 @@ bool parseWithLocale(const QString &text, const QLocale &format, Extended &value
     strict.setNumberOptions(format.numberOptions() | QLocale::RejectGroupSeparator);
     bool ok = false;
     const double result = strict.toDouble(text, &ok);
-    if (!ok || std::isinf(result))
+    if (!ok || !std::isfinite(result))
         return false;
     value = result;
     return true;
@@ -380,7 +391,7 @@ Extended Power(Extended base, Extended exponent)
 
 Extended StrToFloatUS(const QString &text)
 {
-    if (!usTextLooksNumeric(text))
+    if (!usTextLooksNumeric(text) && !namesNonFiniteValue(text))
         return 0;
     Extended value = 0;
     if (!parseUS(text, value)) {
@@ -393,7 +404,7 @@ Extended StrToFloatUS(const QString &text)
 
 Extended StrToFloatLocal(const QString &text)
 {
-    if (!localTextLooksNumeric(text, isAnyDigit))
+    if (!localTextLooksNumeric(text, isAnyDigit) && !namesNonFiniteValue(text))
         return 0;
     Extended value = 0;
     if (!parseWithLocale(text, QLocale(), value)) {
@@ -407,7 +418,7 @@ Extended StrToFloatLocal(const QString &text)
 
 Extended StrToFloatFS(const QString &text, const QLocale &format)
 {
-    if (!localTextLooksNumeric(text, isAsciiDigit))
+    if (!localTextLooksNumeric(text, isAsciiDigit) && !namesNonFiniteValue(text))
         return 0;
     Extended value = 0;
     if (!parseWithLocale(text, format, value)) {

@@ -1,5 +1,6 @@
 #include "support/messages.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -37,9 +38,32 @@ MessageHandler SetMessageHandler(MessageHandler handler)
     return previous;
 }
 
+QString TerminalSafeText(const QString &text)
+{
+    const auto isControl = [](char16_t c) {
+        return (c < 0x20 && c != u'\n' && c != u'\t') || (c >= 0x7F && c <= 0x9F);
+    };
+    if (std::none_of(text.cbegin(), text.cend(), [&](QChar c) { return isControl(c.unicode()); }))
+        return text;
+    QString safe;
+    safe.reserve(text.size() + 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            continue;
+        if (!isControl(c))
+            safe += QChar(c);
+        else if (c < 0x80)
+            safe += QString::asprintf("\\x%02X", unsigned(c));
+        else
+            safe += QString::asprintf("\\u%04X", unsigned(c));
+    }
+    return safe;
+}
+
 MessageButton StdErrMessageHandler(const MessageRequest &request)
 {
-    std::fprintf(stderr, "%s: %s\n", kindLabel(request.kind), request.text.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s: %s\n", kindLabel(request.kind), TerminalSafeText(request.text).toLocal8Bit().constData());
     return request.defaultButton;
 }
 

@@ -47,8 +47,14 @@ MessageButton MessageDlg(const QString &text, MessageKind kind, MessageButtons b
 /// A plain box with an OK button.
 void ShowMessage(const QString &text);
 
-/// The handler used when none is installed: the text on standard error, the default answer.
+/// The handler used when none is installed: the text on standard error (TerminalSafeText), the
+/// default answer.
 MessageButton StdErrMessageHandler(const MessageRequest &request);
+
+/// Text for a terminal: names in messages come from files, and a control character in them would
+/// act on the terminal (retitle it, clear it, write the clipboard). Control characters other than
+/// line end and tab are shown as \xHH (C0 and DEL) or \uHHHH (C1); CR LF counts as a line end.
+QString TerminalSafeText(const QString &text);
 
 /// Records every request while alive and answers from a script (then with the default button);
 /// restores the previous handler when it goes.

@@ -188,6 +188,9 @@ const char *after(const char *from, const char *end, std::string_view pattern)
     return found == std::string_view::npos ? nullptr : from + found + pattern.size();
 }
 
+/// Up to this many attributes of a tag are compared pairwise.
+constexpr size_t kPairwiseAttributes = 16;
+
 StartTagScan scanStartTags(const char *const begin, qsizetype size)
 {
     StartTagScan scan;
@@ -195,6 +198,7 @@ StartTagScan scanStartTags(const char *const begin, qsizetype size)
     const char *p = begin;
     size_t ordinal = 0;
     std::vector<std::string_view> names;
+    std::unordered_set<std::string_view> seen;
     while (p < end) {
         const char *q = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
         if (!q || ++q >= end)
@@ -217,6 +221,8 @@ StartTagScan scanStartTags(const char *const begin, qsizetype size)
                 ++q;
             const std::string_view elementName(name, size_t(q - name));
             names.clear();
+            if (!seen.empty())
+                seen = {}; // a fresh set: clearing keeps the buckets, which later tags would sweep
             bool open = false;
             while (true) {
                 while (q < end && isXmlSpace(*q))
@@ -245,15 +251,25 @@ StartTagScan scanStartTags(const char *const begin, qsizetype size)
                 if (!q)
                     return scan;
                 ++q;
-                // Few attributes: compared pairwise, as often as there are any.
-                if (std::find(names.begin(), names.end(), attributeName) != names.end()) {
+                // Few attributes, as nearly always: compared pairwise; many: looked up in a set,
+                // so that a hostile tag of a million attributes takes no longer than its bytes.
+                bool repeated = false;
+                if (names.size() < kPairwiseAttributes) {
+                    repeated = std::find(names.begin(), names.end(), attributeName) != names.end();
+                } else {
+                    if (seen.empty())
+                        seen.insert(names.begin(), names.end());
+                    repeated = !seen.insert(attributeName).second;
+                }
+                if (repeated) {
                     scan.complete = true;
                     scan.duplicateOffset = name - begin;
                     scan.duplicateElement = QByteArray(elementName.data(), qsizetype(elementName.size()));
                     scan.duplicateAttribute = QByteArray(attributeName.data(), qsizetype(attributeName.size()));
                     return scan;
                 }
-                names.push_back(attributeName);
+                if (names.size() < kPairwiseAttributes)
+                    names.push_back(attributeName);
             }
             if (!q)
                 return scan;
@@ -270,6 +286,68 @@ StartTagScan scanStartTags(const char *const begin, qsizetype size)
     }
     scan.complete = true;
     return scan;
+}
+
+/// References the parser cannot turn into text: a character reference to no character (a
+/// surrogate, beyond U+10FFFF) and an entity the document does not define. The parser writes the
+/// first as bytes that are no UTF-8 and keeps the second as text, which saving escapes; both are
+/// put back as the file had them when saving (the pairs: as saving writes it, as the file has it).
+std::vector<std::pair<QByteArray, QByteArray>> unparsedReferences(const char *text, qsizetype size)
+{
+    std::vector<std::pair<QByteArray, QByteArray>> found;
+    const char *const end = text + size;
+    for (const char *p = text; (p = static_cast<const char *>(std::memchr(p, '&', size_t(end - p)))); ++p) {
+        const char *q = p + 1;
+        const size_t room = size_t(std::min<ptrdiff_t>(end - q, 64));
+        const char *semicolon = static_cast<const char *>(std::memchr(q, ';', room));
+        if (!semicolon || semicolon == q)
+            continue;
+        const std::string_view body(q, size_t(semicolon - q));
+        QByteArray written;
+        if (body[0] == '#') {
+            const bool hex = body.size() > 1 && body[1] == 'x';
+            const std::string_view digits = body.substr(hex ? 2 : 1);
+            if (digits.empty() || digits.size() > 12)
+                continue;
+            unsigned long long code = 0;
+            bool digitsOnly = true;
+            for (const char c : digits) {
+                const int value = c >= '0' && c <= '9' ? c - '0'
+                    : hex && c >= 'a' && c <= 'f'      ? c - 'a' + 10
+                    : hex && c >= 'A' && c <= 'F'      ? c - 'A' + 10
+                                                       : -1;
+                if (value < 0) {
+                    digitsOnly = false;
+                    break;
+                }
+                code = code * (hex ? 16 : 10) + unsigned(value);
+            }
+            if (!digitsOnly || code == 0 || (code < 0xD800 || (code > 0xDFFF && code <= 0x10FFFF)))
+                continue;
+            // What the parser makes of it, asked of the parser itself.
+            const QByteArray probe = "<a b=\"" + QByteArray(p, qsizetype(semicolon + 1 - p)) + "\"/>";
+            pugi::xml_document parsed;
+            if (!parsed.load_buffer(probe.constData(), size_t(probe.size()), pugi::parse_default))
+                continue;
+            written = QByteArray(parsed.first_child().attribute("b").value());
+            if (written.isEmpty() || written.contains('&'))
+                continue;
+        } else {
+            if (body == "amp" || body == "lt" || body == "gt" || body == "quot" || body == "apos")
+                continue;
+            const bool name = std::all_of(body.begin(), body.end(), [](char c) {
+                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
+                    || c == '-' || c == '.' || c == ':' || (unsigned char)c >= 0x80;
+            });
+            if (!name)
+                continue;
+            written = "&amp;" + QByteArray(body.data(), qsizetype(body.size())) + ';';
+        }
+        const QByteArray original(p, qsizetype(semicolon + 1 - p));
+        if (std::none_of(found.begin(), found.end(), [&](const auto &pair) { return pair.first == written; }))
+            found.emplace_back(written, original);
+    }
+    return found;
 }
 
 /// Gives the elements at the positions listed (document order, ascending) an empty text child,
@@ -396,27 +474,20 @@ QString normaliseLineEnds(QString text)
 
 TXMLDocument::TXMLDocument() = default;
 
-void TXMLDocument::LoadFromFile(const QString &fileName)
+void TXMLDocument::LoadFromFile(const QString &fileName, qint64 sizeLimit)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("Cannot open the file \"%1\": %2").arg(fileName, file.errorString()));
+    TReadFile file(fileName, sizeLimit);
+    if (!file.isOpen())
+        throw EFileError(QStringLiteral("Cannot open the file \"%1\": %2").arg(fileName, file.failure()));
     // Read straight into memory that the parser then owns and parses in place, so a large project
     // is neither copied nor held twice. A text with any problem, or in another encoding, is read
     // again and loaded as text, which names the problem.
     const qint64 size = file.size();
-    if (size > 0 && !file.isSequential()) {
+    if (size > 0) {
         // One byte more for the terminating zero the parser wants after the text, as it has when it
         // copies the text itself.
         if (auto *buffer = static_cast<char *>(pugi::get_memory_allocation_function()(size_t(size) + 1))) {
-            qint64 got = 0;
-            while (got < size) {
-                const qint64 count = file.read(buffer + got, size - got);
-                if (count <= 0)
-                    break;
-                got += count;
-            }
-            if (got == size && file.atEnd()) {
+            if (file.readExactly(buffer, size)) {
                 if (loadInPlace(buffer, size_t(size))) {
                     m_fileName = fileName;
                     return;
@@ -424,12 +495,11 @@ void TXMLDocument::LoadFromFile(const QString &fileName)
             } else {
                 pugi::get_memory_deallocation_function()(buffer);
             }
-            file.seek(0);
         }
     }
-    const QByteArray contents = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EFileError(QStringLiteral("Cannot read the file \"%1\": %2").arg(fileName, file.errorString()));
+    QByteArray contents;
+    if (!file.readAll(contents))
+        throw EFileError(QStringLiteral("Cannot read the file \"%1\": %2").arg(fileName, file.failure()));
     LoadFromText(contents, fileName);
     m_fileName = fileName;
 }
@@ -437,8 +507,9 @@ void TXMLDocument::LoadFromFile(const QString &fileName)
 bool TXMLDocument::loadInPlace(char *buffer, size_t size)
 {
     buffer[size] = '\0';
-    // The start tags are read before the parser writes into the bytes.
+    // The start tags and references are read before the parser writes into the bytes.
     const StartTagScan scan = scanStartTags(buffer, qsizetype(size));
+    std::vector<std::pair<QByteArray, QByteArray>> references = unparsedReferences(buffer, qsizetype(size));
     pugi::xml_document parsed;
     const pugi::xml_parse_result result =
         parsed.load_buffer_inplace_own(buffer, size + 1, kParseOptions, pugi::encoding_auto);
@@ -452,6 +523,7 @@ bool TXMLDocument::loadInPlace(char *buffer, size_t size)
     }
     m_document = std::move(parsed);
     m_sizeHint = qsizetype(size);
+    m_unparsedReferences = std::move(references);
     return true;
 }
 
@@ -506,6 +578,8 @@ void TXMLDocument::LoadFromText(const QByteArray &text, const QString &sourceNam
     }
     m_document = std::move(parsed);
     m_sizeHint = text.size();
+    m_unparsedReferences = result.encoding == pugi::encoding_utf8 ? unparsedReferences(text.constData(), text.size())
+                                                                  : std::vector<std::pair<QByteArray, QByteArray>>();
 }
 
 QByteArray TXMLDocument::SaveToText() const
@@ -515,6 +589,8 @@ QByteArray TXMLDocument::SaveToText() const
     out.reserve(m_sizeHint + m_sizeHint / 8);
     ByteArrayWriter writer(out);
     m_document.save(writer, "", kSaveOptions, pugi::encoding_utf8);
+    for (const auto &[written, original] : m_unparsedReferences)
+        out.replace(written, original);
     return out;
 }
 
@@ -578,6 +654,7 @@ TXMLNode TXMLDocument::DocumentElement() const
 
 TXMLNode TXMLDocument::CreateDocumentElement(const char *tag)
 {
+    m_unparsedReferences.clear();
     for (pugi::xml_node child = m_document.first_child(); child;) {
         const pugi::xml_node next = child.next_sibling();
         if (isElement(child))
@@ -617,6 +694,10 @@ void SetAttribute(TXMLNode node, const char *name, const QString &value)
     pugi::xml_attribute attribute = node.attribute(name);
     if (!attribute)
         attribute = node.append_attribute(name);
+    // A value that could not be read was shown as empty; writing back what was shown keeps the
+    // file's own bytes.
+    if (value.isEmpty() && !isValidUtf8(attribute.value()))
+        return;
     // Saving writes every value again, nearly all of them short, ASCII and unchanged: those are
     // converted on the stack and compared, and the document is only touched for a new value.
     char ascii[128];
@@ -1005,6 +1086,18 @@ void ReplaceChildrenIfChanged(TXMLNode node, const std::function<void(TXMLNode)>
         sharedInUse = true;
     const pugi::xml_node scratch = scratchDocument->append_child(node.name());
     build(scratch);
+    // A value that could not be read was built as empty; in the same place it keeps the file's
+    // bytes, as SetAttribute keeps them.
+    pugi::xml_node old = firstElement(node);
+    for (pugi::xml_node built = firstElement(scratch); built && old; built = nextElement(built), old = nextElement(old)) {
+        if (std::strcmp(built.name(), old.name()) != 0)
+            break;
+        for (pugi::xml_attribute attribute = built.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+            const pugi::xml_attribute kept = old.attribute(attribute.name());
+            if (!*attribute.value() && kept && !isValidUtf8(kept.value()))
+                attribute.set_value(kept.value());
+        }
+    }
     if (SameElementContent(node, scratch))
         return;
     // Indentation: this element's own, and one step as between its parent and it.

@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 #include <pugixml.hpp>
 #include <vector>
 
@@ -21,6 +22,8 @@ using TXMLNode = pugi::xml_node;
 /// take double quotes, blanks inside tags are normalised and an element without content is
 /// written "<a/>". Line ends (CR LF or LF) and whitespace between and around elements, including
 /// that before and after the root, are kept as they are; NodeText reports CR LF and CR as LF.
+/// A reference to no character (&#xD800; &#x110000;) and an entity the document does not define
+/// (&name;) cannot be held as text; they are written back as the file had them.
 class TXMLDocument
 {
 public:
@@ -32,8 +35,8 @@ public:
     /// naming the file, the problem and its line, and keeps the previous tree on failure.
     /// Exactly one root element is required; an attribute given twice is refused.
     /// Text in another encoding is converted, and its declaration then names UTF-8.
-    /// Remembers the file name.
-    void LoadFromFile(const QString &fileName);
+    /// Remembers the file name. Only a regular file of at most sizeLimit bytes is read (TReadFile).
+    void LoadFromFile(const QString &fileName, qint64 sizeLimit);
     /// Loads from bytes; throws EFileError naming sourceName and the problem.
     void LoadFromText(const QByteArray &text, const QString &sourceName = QString());
     /// Writes the tree atomically as UTF-8 without a byte-order mark and without re-indenting;
@@ -66,6 +69,8 @@ private:
     pugi::xml_document m_document;
     QString m_fileName;
     qsizetype m_sizeHint = 0; // bytes last read
+    /// References the parser could not resolve, as saving writes them and as the file had them.
+    std::vector<std::pair<QByteArray, QByteArray>> m_unparsedReferences;
 
 };
 

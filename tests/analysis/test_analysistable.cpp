@@ -17,12 +17,39 @@ TEST(AnalysisTable, CsvQuotesTextsAndWritesNumbersPlain)
         {TableCell::fromText(S("\xC3\xA6\xE2\x82\xAC"))},
     };
     const QByteArray expected = "\"Name\",\"Value\",\"Note\"\r\n"
-                                "\"Say \"\"hi\"\", then\",0.5,\"=1+1\"\r\n"
+                                "\"Say \"\"hi\"\", then\",0.5,\"'=1+1\"\r\n"
                                 "\"two\r\nlines\",1E-5,\r\n"
-                                "\"+x\",0.123456789012346,\r\n"
+                                "\"'+x\",0.123456789012346,\r\n"
                                 ",-1.23456789012346E18,\r\n"
                                 "\"\xC3\xA6\xE2\x82\xAC\",,\r\n";
     EXPECT_EQ(TableToCsv(table), expected);
+}
+
+TEST(AnalysisTable, CsvTextsThatSpreadsheetsTakeForFormulasGetAnApostrophe)
+{
+    struct Row
+    {
+        const char *text;
+        const char *csv;
+    };
+    const Row rows[] = {
+        {"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+        {"+1", "\"'+1\""},
+        {"-1+2", "\"'-1+2\""},
+        {"@SUM(A1)", "\"'@SUM(A1)\""},
+        {"\t=1", "\"'\t=1\""},
+        {"\r=1", "\"'\r=1\""},
+        {"a=1", "\"a=1\""},
+        {" =1", "\" =1\""},
+        {"'quoted", "\"'quoted\""},
+    };
+    for (const Row &row : rows) {
+        AnalysisTable table;
+        table.rows = {{TableCell::fromText(S(row.text)), TableCell::fromText(S("Value"))},
+                      {TableCell::fromText(S(row.text)), TableCell::fromNumber(-2.5L)}};
+        const QByteArray line = QByteArray(row.csv) + ",-2.5\r\n";
+        EXPECT_EQ(TableToCsv(table), QByteArray(row.csv) + ",\"Value\"\r\n" + line) << row.text;
+    }
 }
 
 TEST(AnalysisTable, CsvHeaderOfSeveralHeadingRows)

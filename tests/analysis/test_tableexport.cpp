@@ -177,6 +177,37 @@ TEST(WorkbookExport, TooLongTextIsCutAtTheCellLimit)
     EXPECT_EQ(workbook->text(QStringLiteral("A2")), QString(32766, u'b'));
 }
 
+TEST(WorkbookExport, CharactersXmlCannotCarryStillGiveAWorkbookThatOpens)
+{
+    const QString emoji = S("\xF0\x9F\x98\x80"); // two UTF-16 units
+    struct Row
+    {
+        QString text;
+        QString read; // what a reader finds in the cell
+    };
+    const std::vector<Row> rows = {
+        {S("a") + QChar(0xFFFE) + S("b") + QChar(0xFFFF), S("a") + QChar(0xFFFE) + S("b") + QChar(0xFFFF)},
+        {S("lone ") + QChar(0xD800) + S(" high"), S("lone ") + QChar(0xFFFD) + S(" high")},
+        {QChar(0xDC00) + S(" low first"), QChar(0xFFFD) + S(" low first")},
+        {S("bell\x07 esc\x1B"), S("bell\x07 esc\x1B")},
+        // The limit counts UTF-16 units, as spreadsheets count.
+        {QString(32765, u'a') + emoji, QString(32765, u'a') + emoji},
+        {QString(32766, u'a') + emoji, QString(32766, u'a')},
+        {QString(32760, u'a') + QChar(0xFFFF) + S("z"), QString(32760, u'a') + QChar(0xFFFF)},
+        {QString(32761, u'a') + QChar(0xFFFF) + S("z"), QString(32761, u'a')},
+    };
+    AnalysisTable table;
+    table.worksheetName = S("Odd ") + QChar(0xFFFE) + S(" names ") + QChar(0xFFFF);
+    for (size_t i = 0; i < rows.size(); ++i)
+        table.cellAt(int(i), 0) = TableCell::fromText(rows[i].text);
+    const std::optional<XlsxWorkbook> workbook = WrittenWorkbook(table, QStringLiteral("export-noncharacters"));
+    ASSERT_TRUE(workbook);
+    EXPECT_EQ(workbook->sheetName, S("Odd _ names _"));
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(workbook->text(QStringLiteral("A%1").arg(i + 1)), rows[i].read) << i;
+    EXPECT_TRUE(workbook->sharedStringsXml.contains("a_xFFFE_b_xFFFF_"));
+}
+
 TEST(WorkbookExport, WorksheetNamesAreMadeValid)
 {
     const std::vector<std::pair<QString, QString>> cases = {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/resource.h>
+
 /// What one run of vantrix-cli gave.
 struct CliRun
 {
@@ -20,14 +22,21 @@ struct CliRunOptions
 {
     long long fileSizeLimit = 0; ///< every file the tool writes is limited to this many bytes (0: no limit)
     QString standardOutput;      ///< a file that takes the tool's standard output (empty: kept in out)
+    long long addressSpaceLimit = 0; ///< the most memory the tool may map, in bytes (0: no limit)
 };
 
 /// Runs vantrix-cli with the arguments and waits for it (one minute at most).
 inline CliRun RunCli(const QStringList &arguments, const CliRunOptions &options = {})
 {
     QProcess process;
-    if (options.fileSizeLimit > 0)
-        process.setChildProcessModifier([limit = options.fileSizeLimit] { ApplyFileSizeLimit(limit); });
+    process.setChildProcessModifier([options] {
+        if (options.fileSizeLimit > 0)
+            ApplyFileSizeLimit(options.fileSizeLimit);
+        if (options.addressSpaceLimit > 0) {
+            const rlimit limit{rlim_t(options.addressSpaceLimit), rlim_t(options.addressSpaceLimit)};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
+    });
     if (!options.standardOutput.isEmpty())
         process.setStandardOutputFile(options.standardOutput);
     process.start(QStringLiteral(VANTRIX_CLI_PATH), arguments);

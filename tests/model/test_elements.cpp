@@ -1,6 +1,7 @@
 #include "appearance/graphicsoptions.h"
 #include "model/elements.h"
 #include "support/clock.h"
+#include "support/environment.h"
 #include "support/errors.h"
 #include "support/messages.h"
 
@@ -168,7 +169,7 @@ TEST_F(ElementsTest, ReadingKeepsIdAndDescriptionOfTheNode)
 
 TEST_F(ElementsTest, WriteThenReadKeepsWhatTheModelDoesNotKnow)
 {
-    document.LoadFromFile(TestDataPath(S("model/elements_unknown_content.xml")));
+    document.LoadFromFile(TestDataPath(S("model/elements_unknown_content.xml")), ProjectFileSizeLimit);
     TTestElements elements;
     const TXMLNode section = FindNode(document.DocumentElement(), "Section");
     elements.ReadListFromXML(section, nullptr);

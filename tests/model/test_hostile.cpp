@@ -176,6 +176,21 @@ TEST_F(HostileModel, UnreadableNumbersReadAsZero)
     EXPECT_EQ(project.AllCommonElements.GetCommonElement(0)->PFD(), 0);
 }
 
+// "NaN" and "INF" once read as 0 without a word; no value may hold them.
+TEST_F(HostileModel, WordsForValuesNoNumberHoldsReadAsZeroWithTheConversionMessage)
+{
+    const TOpenedProject opened = load("nonfinite_numbers.vtlx");
+    const TBarrierProject &project = *opened.Project;
+    ASSERT_EQ(project.AllConditions.Count(), 4);
+    const double expected[] = {0, 0, 0, 0.25};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(double(project.AllConditions.GetCondition(i)->ExpectedFreq()), expected[i]) << i;
+    EXPECT_EQ(project.AllCommonElements.GetCommonElement(0)->PFD(), 0);
+    ASSERT_EQ(messages.count(), 4) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    for (const QString &text : messages.texts())
+        EXPECT_TRUE(text.contains(S("could not be read as a number"))) << text.toStdString();
+}
+
 TEST_F(HostileModel, UnknownEnumerationTextsTakeADefaultWithoutStoppingTheLoad)
 {
     const TOpenedProject opened = load("unknown_enums.vtlx");
@@ -326,7 +341,7 @@ TEST_F(HostileModel, UnreadableNamesKeepTheirBytesAndNoReferenceFindsThem)
     const QByteArray saved = opened.Document->SaveToText();
     EXPECT_TRUE(saved.contains("<BarrierProject Name=\"Pl\xE4nt\"")) << saved.toStdString();
     EXPECT_TRUE(saved.contains("<Condition Name=\"Le\xFFk\" ID=\"C1\"")) << saved.toStdString();
-    EXPECT_TRUE(saved.contains("<Condition Name=\"\xED\xA0\x80\" ID=\"C2\"")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("<Condition Name=\"&#xD800;\" ID=\"C2\"")) << saved.toStdString();
     EXPECT_TRUE(saved.contains("<Condition Name=\"\" ID=\"C3\"")) << saved.toStdString();
 
     // Renamed, the element is found by its new name and written with it.
@@ -335,6 +350,32 @@ TEST_F(HostileModel, UnreadableNamesKeepTheirBytesAndNoReferenceFindsThem)
     EXPECT_EQ(project.AllConditions.GetIndex(QString()), 2);
     project.WriteToXML();
     EXPECT_TRUE(opened.Document->SaveToText().contains("<Condition Name=\"Leak\" ID=\"C1\""));
+}
+
+// Values that cannot be read (not UTF-8) show as empty or with replacement characters; unless the
+// user changes them they are written back as the file had them, not as what was shown.
+TEST_F(HostileModel, UnreadableValuesKeepTheirBytes)
+{
+    TOpenedProject opened = load("values_unreadable.vtlx");
+    TBarrierProject &project = *opened.Project;
+    EXPECT_GE(messages.count(), 4);
+    // Shown, as the information page and the tables do.
+    (void)project.Description();
+    (void)project.AllManagementIssues.GetManagementIssue(0)->Description();
+    for (int i = 0; i < project.AllConditions.Count(); ++i)
+        (void)project.AllConditions.GetCondition(i)->Description();
+    project.WriteToXML();
+    const QByteArray saved = opened.Document->SaveToText();
+    for (const char *value : {"Severity=\"Ma\xFFjor\"", "AbsReference=\"https://example.org/m\xE4nual\"",
+                              "Text=\"W\xFFind\"", "ID=\"C\xFF\x36\"", "maint\xE9nance", "k\xEFnd"})
+        EXPECT_TRUE(saved.contains(value)) << value;
+
+    // Changed by the user, a value is written as given.
+    TCondition *bigFire = project.AllConditions.GetCondition(4);
+    ASSERT_EQ(bigFire->Name(), S("Big fire"));
+    bigFire->SetSeverity(S("Major"));
+    project.WriteToXML();
+    EXPECT_TRUE(opened.Document->SaveToText().contains("Severity=\"Major\""));
 }
 
 // Positions and options at the ends of the int range: the extent is formed without overflow and

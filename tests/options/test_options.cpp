@@ -125,6 +125,36 @@ TEST_F(OptionsTest, StandardConsequenceScaleIgnoresTheSeverityList)
     EXPECT_EQ(SeverityList, (QStringList{S("A"), S("B")}));
 }
 
+TEST_F(OptionsTest, ClassListsWithAnEntryBeyondTheTermLimitAreNotRead)
+{
+    const QString tooLong(MaxTermLength + 1, u'x');
+    const QString longest(MaxTermLength, u'y');
+    struct Row
+    {
+        const char *key;
+        QStringList *list;
+    };
+    const Row rows[] = {{"SeverityList", &SeverityList},
+                        {"FrequencyClassList", &FrequencyClassList},
+                        {"FrequencyClassNames", &FrequencyClassNames}};
+    for (const Row &row : rows) {
+        reset();
+        const QStringList before = *row.list;
+        TGenericSettings store;
+        store.SetSettings(S("ConsequenceQuantification"), S("csqFreeText"));
+        store.SetSettings(S(row.key), S("A)%(") + tooLong);
+        MessageRecorder messages;
+        ReadOptions(store);
+        EXPECT_EQ(*row.list, before) << row.key;
+        ASSERT_EQ(messages.count(), 1) << row.key;
+        EXPECT_TRUE(messages.texts().front().contains(S("257 characters"))) << messages.texts().front().toStdString();
+
+        store.SetSettings(S(row.key), S("A)%(") + longest);
+        ReadOptions(store);
+        EXPECT_EQ(*row.list, (QStringList{S("A"), longest})) << row.key;
+    }
+}
+
 TEST_F(OptionsTest, MalformedEntriesStopReadingWithAnErrorNamingTheKey)
 {
     struct Row
@@ -132,7 +162,8 @@ TEST_F(OptionsTest, MalformedEntriesStopReadingWithAnErrorNamingTheKey)
         const char *key;
         const char *value;
     };
-    for (const Row &row : {Row{"SnapSize", "ten"}, Row{"ShowMarkDependency", "yes"}, Row{"DaysPerYear", "a year"}}) {
+    for (const Row &row : {Row{"SnapSize", "ten"}, Row{"ShowMarkDependency", "yes"}, Row{"DaysPerYear", "a year"},
+                           Row{"DaysPerYear", "NaN"}, Row{"MonthsPerYear", "inf"}, Row{"DaysPerWeek", "-INF"}}) {
         reset();
         TGenericSettings store;
         store.SetSettings(S("Margin"), S("33"));
@@ -145,6 +176,9 @@ TEST_F(OptionsTest, MalformedEntriesStopReadingWithAnErrorNamingTheKey)
             EXPECT_TRUE(error.message().contains(S(row.key))) << error.message().toStdString();
         }
         EXPECT_EQ(Margin, 33) << "keys before the bad one are read";
+        EXPECT_DOUBLE_EQ(double(DaysPerYear), 365.0) << "the bad one keeps its default";
+        EXPECT_DOUBLE_EQ(double(MonthsPerYear), 12.0);
+        EXPECT_DOUBLE_EQ(double(DaysPerWeek), 7.0);
         EXPECT_DOUBLE_EQ(double(HoursPerDay), 24.0) << "keys after the bad one are not";
     }
 }

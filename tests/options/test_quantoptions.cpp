@@ -220,6 +220,7 @@ TEST(QuantOptionsEdit, SeverityListsThatWouldNotReadBackAreRefused)
     const std::pair<QStringList, const char *> cases[] = {
         {{S("Low"), S("Mid)%(High")}, "holds \")%(\""},
         {tooMany, "101 severity categories"},
+        {{S("Low"), QString(MaxTermLength + 1, u'x')}, "257 characters"},
     };
     for (const auto &[lines, message] : cases) {
         TGenericSettings changes;

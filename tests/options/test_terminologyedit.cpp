@@ -392,7 +392,7 @@ TEST_F(TerminologyEdit, AnyTypedTextLeavesTheFileReadable)
     again.Activate(); // reads the file
     EXPECT_EQ(again.NameField(), S("Odd"));
     EXPECT_EQ(again.Cells().at(2), S("<&>\"'"));
-    EXPECT_EQ(again.Cells().at(4).size(), 5000);
+    EXPECT_EQ(again.Cells().at(4), QString(MaxTermLength, QLatin1Char('w'))); // cut where reading would refuse it
     EXPECT_EQ(stored(S("Odd")).size(), 1 + int(std::size(typed)));
 }
 

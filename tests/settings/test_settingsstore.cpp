@@ -288,7 +288,8 @@ TEST(SettingsStore, TextsThatAreNoNumberThrowNamingKeyAndText)
     };
     const Row rows[] = {{Int, "abc"},  {Int, "1.5"},       {Int, "2147483648"}, {Int, "12x"},
                         {Int64, "x1"}, {Int64, "1E3"},     {Float, "abc"},      {Float, "1,5"},
-                        {Float, "1.2.3"}, {Float, "--1"}};
+                        {Float, "1.2.3"}, {Float, "--1"},  {Float, "NaN"},      {Float, "inf"},
+                        {Float, "-INF"}};
     LocaleScope locale(QLocale(QLocale::English, QLocale::UnitedStates));
     for (const Row &row : rows) {
         TGenericSettings bad;

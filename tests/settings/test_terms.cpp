@@ -8,6 +8,7 @@
 #include "support/strlib.h"
 #include "support/xmltools.h"
 
+#include "specialfiles.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -15,6 +16,8 @@
 #include <QFileInfo>
 #include <QSet>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 // Readable failure output.
 namespace {
@@ -151,6 +154,19 @@ TEST_F(Terms, ApplyingTakesTheNameAndTheCustomisedTerms)
     EXPECT_EQ(Term(QStringLiteral("Barriers")), QStringLiteral("Barriers"));
 }
 
+TEST_F(Terms, ATermLongerThanTheLimitIsReportedAndNotTaken)
+{
+    MessageRecorder messages;
+    TGenericSettings store;
+    store.SetSettings(QStringLiteral("Barrier"), QString(MaxTermLength + 1, u'w'));
+    store.SetSettings(QStringLiteral("Gate"), QString(MaxTermLength, u'j'));
+    ApplyTerminology(store);
+    EXPECT_EQ(Term(QStringLiteral("Barrier")), QStringLiteral("Barrier"));
+    EXPECT_EQ(Term(QStringLiteral("Gate")), QString(MaxTermLength, u'j'));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.texts().front().contains(QStringLiteral("257 characters"))) << messages.texts().front().toStdString();
+}
+
 TEST_F(Terms, AStoreWithoutANameLeavesTheNameInForce)
 {
     CurrentTermsName = QStringLiteral("Earlier");
@@ -250,6 +266,50 @@ TEST_F(Terms, UnreadableTerminologyFilesNameTheFileAndKeepTheSet)
         }
         EXPECT_EQ(file.Names(), QStringList{QStringLiteral("Kept")});
         EXPECT_THROW(ApplyLocalTerminology(QStringLiteral("Offshore")), EFileError);
+    }
+}
+
+TEST_F(Terms, SettingsAndTerminologyFilesThatAreNoSaneFilesAreRefusedAtOnce)
+{
+    // Each replaces the settings file and the terminology file in turn; none may be waited on or read.
+    const auto sized = [](qint64 size) { return [size](const QString &file) { return MakeSparseFile(file, size); }; };
+    struct Row
+    {
+        const char *what;
+        std::function<bool(const QString &)> make;
+        const char *reason;
+    };
+    const Row rows[] = {
+        {"FIFO", [](const QString &file) { return MakeFifo(file); }, "FIFO"},
+        {"link to /dev/zero", [](const QString &file) { return MakeLinkToDevice(file); }, "device"},
+        {"5 GB", sized(qint64(5) << 30), "more than the 16 MB"},
+        {"16 MB and one byte", sized(SettingsFileSizeLimit + 1), "more than the 16 MB"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        TMySettings store(QStringLiteral("VantraOptions"));
+        store.SetSettings(QStringLiteral("Kept"), QStringLiteral("yes"));
+        TerminologyFile terms;
+        terms.Store(QStringLiteral("Kept"));
+        for (const QString &file : {store.FileName(), TerminologyFileName()}) {
+            QFile::remove(file);
+            ASSERT_TRUE(row.make(file)) << file.toStdString();
+        }
+        const auto refusal = [&](const std::function<void()> &load, const QString &file) {
+            try {
+                load();
+                ADD_FAILURE() << "read " << file.toStdString();
+            } catch (const EFileError &error) {
+                EXPECT_TRUE(error.message().contains(QDir::toNativeSeparators(file))) << error.message().toStdString();
+                EXPECT_TRUE(error.message().contains(S(row.reason))) << error.message().toStdString();
+            }
+        };
+        refusal([&] { store.Load(); }, store.FileName());
+        refusal([&] { terms.Load(); }, TerminologyFileName());
+        EXPECT_EQ(store.Lines(), QStringList{QStringLiteral("Kept=yes")});
+        EXPECT_EQ(terms.Names(), QStringList{QStringLiteral("Kept")});
+        for (const QString &file : {store.FileName(), TerminologyFileName()})
+            QFile::remove(file);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "support/environment.h"
 #include "support/messages.h"
 #include "openedwindow.h"
+#include "specialfiles.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -169,6 +171,44 @@ TEST_F(FileFollowerTest, AFileCaughtHalfWrittenIsLeftAloneUntilItsNextChange)
     EXPECT_EQ(window->statusMessage(), S("Reloaded watched.vtlx (changed on disk)"));
     EXPECT_EQ(view()->diagram()->Name(), S("Pump house"));
     EXPECT_EQ(boxes.count(), 0);
+}
+
+// A FIFO in the file's place once stopped the viewer for good in open(); a device or a huge file
+// was read without limit.
+TEST_F(FileFollowerTest, AFileReplacedByNoSaneFileIsNamedAndTheProjectKept)
+{
+    const TBarrierProject *shown = CurrentProject.Project.get();
+    const MessageRecorder boxes;
+    struct Row
+    {
+        const char *what;
+        std::function<bool()> make;
+        const char *reason;
+    };
+    const Row rows[] = {
+        {"FIFO", [&] { return MakeFifo(project); }, "FIFO"},
+        {"link to /dev/zero", [&] { return MakeLinkToDevice(project); }, "device"},
+        {"5 GB", [&] { return MakeSparseFile(project, qint64(5) << 30); }, "more than"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(QFile::remove(project));
+        ASSERT_TRUE(row.make());
+        follower->noteChange();
+        follower->settle();
+        EXPECT_TRUE(window->statusMessage().startsWith(S("Not reloaded: watched.vtlx changed on disk but cannot be read now")))
+            << window->statusMessage().toStdString();
+        EXPECT_TRUE(window->statusMessage().contains(S(row.reason))) << window->statusMessage().toStdString();
+        EXPECT_EQ(CurrentProject.Project.get(), shown);
+        EXPECT_EQ(boxes.count(), 0);
+    }
+    // The project back as a regular file is read again.
+    ASSERT_TRUE(QFile::remove(project));
+    writeByRename(editedProject());
+    follower->noteChange();
+    follower->settle();
+    EXPECT_EQ(window->statusMessage(), S("Reloaded watched.vtlx (changed on disk)"));
+    EXPECT_EQ(CurrentProject.Project->Count(), 3);
 }
 
 TEST_F(FileFollowerTest, WaitsForAnOpenDialogToClose)

@@ -14,6 +14,7 @@
 #include "support/clock.h"
 #include "support/environment.h"
 #include "support/messages.h"
+#include "specialfiles.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -263,6 +264,33 @@ TEST_F(MainWindowTest, PrintingToAPdfFile)
     QFile::remove(pdf);
     window->printGraph();
     EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
+// The PDF file goes the way of every file the program writes: whole or not at all, missing
+// folders made, and never into a FIFO or device standing in its place.
+TEST_F(MainWindowTest, PrintingToAPdfFileWritesItSafely)
+{
+    open(m_project);
+    const QString fresh = m_folder + QStringLiteral("/new folder/print.pdf");
+    const QString fifo = m_folder + QStringLiteral("/print-fifo.pdf");
+    ASSERT_TRUE(MakeFifo(fifo));
+    const auto drafts = [] { return QDir(QDir::tempPath()).entryList({QStringLiteral("vantrix-print-*")}, QDir::Files); };
+    const QStringList before = drafts();
+
+    MessageRecorder messages;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fresh);
+    window->printGraphTo(printer);
+    EXPECT_EQ(messages.count(), 0) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(ReadWholeFile(fresh).startsWith("%PDF"));
+    EXPECT_EQ(printer.outputFileName(), fresh);
+
+    printer.setOutputFileName(fifo);
+    window->printGraphTo(printer);
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.texts().front().contains(fifo)) << messages.texts().front().toStdString();
+    EXPECT_EQ(drafts(), before) << "no draft left behind";
 }
 
 TEST_F(MainWindowTest, AFileThatFailsToOpenKeepsTheOpenProject)

@@ -113,6 +113,12 @@ TEST(MathTools, StrToFloatUS)
             {"-.5.", 0, true},
             {"1E99999", 0, true},
             {"1\xC2\xA0", 0, true},
+            // Words for values no number may hold: 0 after the warning too.
+            {"NaN", 0, true},
+            {"INF", 0, true},
+            {"-inf", 0, true},
+            {"+Infinity", 0, true},
+            {"nano", 0, false},
         },
         StrToFloatUS, kUSWarning);
 }
@@ -138,6 +144,8 @@ TEST(MathTools, StrToFloatLocalFollowsTheUsersLocale)
                 {"1.5", 0, true},
                 {"1.000,5", 0, true}, // no thousands separators
                 {"1,5,", 0, true},
+                {"NaN", 0, true},
+                {"-inf", 0, true},
             },
             StrToFloatLocal, kLocalWarning);
     }
@@ -162,7 +170,7 @@ TEST(MathTools, StrToFloatFSUsesTheGivenFormat)
     const QLocale german(QLocale::German, QLocale::Germany);
     checkReads({{"2,25", 2.25, false}, {",25", 0.25, false}, {"2.25", 0, true}, {" 2", 0, false}},
                [&](const QString &text) { return StrToFloatFS(text, german); }, kFSWarning);
-    checkReads({{"2.25", 2.25, false}, {"-.5", -0.5, false}, {"2,25", 0, true}, {"1,000", 0, true}},
+    checkReads({{"2.25", 2.25, false}, {"-.5", -0.5, false}, {"2,25", 0, true}, {"1,000", 0, true}, {"nan", 0, true}},
                [](const QString &text) { return StrToFloatFS(text, USFormat()); }, kFSWarning);
     // The pre-check only knows ASCII digits here.
     MessageRecorder recorder;
@@ -216,10 +224,10 @@ TEST(MathTools, FloatToStrUSWritesNonFiniteValuesAsWords)
     EXPECT_EQ(FloatToStrUS(std::numeric_limits<Extended>::infinity()), S("INF"));
     EXPECT_EQ(FloatToStrUS(-std::numeric_limits<Extended>::infinity()), S("-INF"));
     EXPECT_EQ(recorder.count(), 0);
-    // And they read back as 0 without a message, like any text that does not start as a number.
+    // And they read back as 0 with the conversion warning: no value may hold them.
     EXPECT_EQ(StrToFloatUS(S("NAN")), 0);
     EXPECT_EQ(StrToFloatUS(S("-INF")), 0);
-    EXPECT_EQ(recorder.count(), 0);
+    EXPECT_EQ(recorder.count(), 2);
 }
 
 TEST(MathTools, FloatToStrUSRoundTripsFifteenDigits)

@@ -35,6 +35,27 @@ TEST(Messages, NestedRecordersRestoreTheirPredecessor)
     EXPECT_EQ(outer.texts().first(), QStringLiteral("outer"));
 }
 
+TEST(Messages, ControlCharactersAreShownEscapedOnTheTerminal)
+{
+    struct Row
+    {
+        QString text;
+        QString shown;
+    };
+    const Row rows[] = {
+        {S("plain \xC3\xA6 text"), S("plain \xC3\xA6 text")},
+        {S("two\nlines\tand a tab"), S("two\nlines\tand a tab")},
+        {S("crlf\r\nline"), S("crlf\nline")},
+        {S("\x1B]0;title\x07"), S("\\x1B]0;title\\x07")},
+        {S("\x1B[2J"), S("\\x1B[2J")},
+        {S("\x1B]52;c;SGk=\x07"), S("\\x1B]52;c;SGk=\\x07")},
+        {S("lone\rcr del\x7F"), S("lone\\x0Dcr del\\x7F")},
+        {QStringLiteral("c1 ") + QChar(0x9B) + S("31m ") + QChar(0x85), S("c1 \\u009B31m \\u0085")},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(TerminalSafeText(row.text), row.shown) << row.text.toStdString();
+}
+
 TEST(Clock, OverrideSetsNowAndDayCountsMatchTheEpoch)
 {
     ClockOverride clock(QDateTime(QDate(2005, 12, 29), QTime(0, 0)));

@@ -1,5 +1,6 @@
 #include "support/errors.h"
 #include "support/messages.h"
+#include "support/environment.h"
 #include "support/xmltools.h"
 
 #include "testsupport.h"
@@ -64,7 +65,7 @@ TEST(XMLDocument, UntouchedFilesSaveByteForByte)
         const QByteArray original = ReadWholeFile(xmlFixture(name));
         ASSERT_FALSE(original.isEmpty()) << name;
         TXMLDocument document;
-        document.LoadFromFile(xmlFixture(name));
+        document.LoadFromFile(xmlFixture(name), ProjectFileSizeLimit);
         EXPECT_EQ(document.FileName(), xmlFixture(name));
         EXPECT_EQ(document.SaveToText(), original) << name;
 
@@ -100,7 +101,7 @@ TEST(XMLDocument, FilesLoadAsTheirTextDoes)
         TXMLDocument fromText;
         load(fromFile, "<Keep/>");
         load(fromText, "<Keep/>");
-        const QString fileMessage = fileError([&] { fromFile.LoadFromFile(fileName); });
+        const QString fileMessage = fileError([&] { fromFile.LoadFromFile(fileName, ProjectFileSizeLimit); });
         const QString textMessage = fileError([&] { fromText.LoadFromText(text, fileName); });
         EXPECT_EQ(fileMessage, textMessage) << text.left(80).constData();
         EXPECT_EQ(saved(fromFile), saved(fromText)) << text.left(80).constData();
@@ -110,7 +111,7 @@ TEST(XMLDocument, FilesLoadAsTheirTextDoes)
 TEST(XMLDocument, OwnOutputIsStableAfterEdits)
 {
     TXMLDocument document;
-    document.LoadFromFile(xmlFixture("fidelity.xml"));
+    document.LoadFromFile(xmlFixture("fidelity.xml"), ProjectFileSizeLimit);
     TXMLNode conditions = FindNode(document.DocumentElement(), "Conditions");
     ASSERT_TRUE(conditions);
     TXMLNode added = FindOrAddNamedChild(conditions, "Condition", S("New \"one\" <&> \xE2\x9C\x93"));
@@ -169,7 +170,7 @@ TEST(XMLDocument, ByteOrderMarksAndUTF16Open)
 {
     for (const char *name : {"utf16-bom.xml", "utf8-bom.xml"}) {
         TXMLDocument document;
-        document.LoadFromFile(xmlFixture(name));
+        document.LoadFromFile(xmlFixture(name), ProjectFileSizeLimit);
         const TXMLNode root = document.DocumentElement();
         EXPECT_EQ(NodeName(root), S("BarrierProject")) << name;
         EXPECT_EQ(ReadAttributeText(root, "Name"), S("W\xC3\xA4rme \xE2\x9C\x93")) << name;
@@ -187,7 +188,7 @@ TEST(XMLDocument, ByteOrderMarksAndUTF16Open)
 TEST(XMLDocument, TextInOtherEncodingsIsSavedAsUTF8AndSaysSo)
 {
     TXMLDocument document;
-    document.LoadFromFile(xmlFixture("utf16-bom.xml"));
+    document.LoadFromFile(xmlFixture("utf16-bom.xml"), ProjectFileSizeLimit);
     EXPECT_EQ(saved(document), std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                            "<BarrierProject Name=\"W\xC3\xA4rme \xE2\x9C\x93\">\n"
                                            "  <Item Name=\"caf\xC3\xA9\"/>\n"
@@ -273,16 +274,90 @@ TEST(XMLDocument, HostileShapesLoadAndSaveWithoutCrashing)
     EXPECT_FALSE(fileError([&] { document.LoadFromText(wide + " x7=\"2\"/>"); }).isEmpty());
 }
 
+TEST(XMLDocument, DuplicateAttributesAmongVeryManyAreFound)
+{
+    const auto attributes = [](int count) {
+        QByteArray text;
+        for (int k = 0; k < count; ++k)
+            text += " x" + QByteArray::number(k) + "=\"1\"";
+        return text;
+    };
+    const QByteArray wide = attributes(200000);
+    struct Row
+    {
+        QByteArray text;
+        const char *problem; // empty: loads and saves back unchanged
+    };
+    const Row rows[] = {
+        {"<a" + wide + "/>", ""},
+        {"<a" + wide + " x199999=\"2\"/>", "the attribute \"x199999\" appears twice in \"a\""},
+        {"<a" + wide + " x0=\"2\"/>", "the attribute \"x0\" appears twice in \"a\""},
+        // Right where pairwise comparing ends and the set begins.
+        {"<a" + attributes(16) + " x15=\"2\"/>", "the attribute \"x15\" appears twice in \"a\""},
+        {"<a" + attributes(17) + " x16=\"2\"/>", "the attribute \"x16\" appears twice in \"a\""},
+        // A later element starts afresh: the wide one's names are not its names.
+        {"<r><a" + wide + "/><b" + attributes(40) + "/></r>", ""},
+        {"<r><a" + wide + "/>\n<b" + attributes(40) + " x3=\"\"/></r>", "appears twice in \"b\" at line 2"},
+    };
+    for (const Row &row : rows) {
+        TXMLDocument document;
+        const QString message = fileError([&] { document.LoadFromText(row.text, S("wide.xml")); });
+        if (QByteArray(row.problem).isEmpty()) {
+            EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+            EXPECT_EQ(document.SaveToText(), row.text);
+        } else {
+            EXPECT_TRUE(message.contains(S(row.problem))) << message.toStdString();
+        }
+    }
+}
+
+TEST(XMLDocument, ReferencesTheParserCannotResolveAreWrittenBackAsTheyWere)
+{
+    const char *texts[] = {
+        "<a b=\"x&#x110000;y\">t&#xD800;u</a>",
+        "<a b=\"&#55296;\" c=\"&#xdfff;\"/>",
+        "<a b=\"&xxe;\">&ent;&amp;</a>",
+        "<a b=\"&amp;xxe;\">&lt;&#x41;</a>",
+        "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>",
+        "<a><!-- &#x110000; &xxe; --><![CDATA[&#xD800;]]></a>",
+    };
+    for (const char *text : texts) {
+        TXMLDocument document;
+        load(document, text);
+        const std::string expected = QByteArray(text).replace("&#x41;", "A").toStdString();
+        EXPECT_EQ(saved(document), expected);
+
+        // Through a file, which is parsed in place, too.
+        const QString file = MakeTempFolder(QStringLiteral("xml-references")) + QStringLiteral("/refs.xml");
+        ASSERT_TRUE(WriteFileAtomically(file, QByteArray(text)));
+        TXMLDocument fromFile;
+        fromFile.LoadFromFile(file, ProjectFileSizeLimit);
+        EXPECT_EQ(saved(fromFile), expected);
+    }
+    // The value still reads as unreadable, with the message.
+    TXMLDocument document;
+    load(document, "<a b=\"x&#x110000;y\"/>");
+    MessageRecorder messages;
+    bool unreadable = false;
+    EXPECT_EQ(ReadAttributeText(document.DocumentElement(), "b", unreadable), QString());
+    EXPECT_TRUE(unreadable);
+    // Written back unchanged, it keeps its reference; changed, the new text is written.
+    SetAttribute(document.DocumentElement(), "b", QString());
+    EXPECT_EQ(saved(document), "<a b=\"x&#x110000;y\"/>");
+    SetAttribute(document.DocumentElement(), "b", S("new"));
+    EXPECT_EQ(saved(document), "<a b=\"new\"/>");
+}
+
 TEST(XMLDocument, FileErrorsNameTheFileAndLine)
 {
     TXMLDocument document;
     const QString broken = xmlFixture("mismatched-tag.xml");
-    const QString message = fileError([&] { document.LoadFromFile(broken); });
+    const QString message = fileError([&] { document.LoadFromFile(broken, ProjectFileSizeLimit); });
     EXPECT_TRUE(message.contains(broken)) << message.toStdString();
     EXPECT_TRUE(message.contains(S("line 5"))) << message.toStdString();
 
     const QString missing = xmlFixture("does-not-exist.xml");
-    const QString missingMessage = fileError([&] { document.LoadFromFile(missing); });
+    const QString missingMessage = fileError([&] { document.LoadFromFile(missing, ProjectFileSizeLimit); });
     EXPECT_TRUE(missingMessage.contains(missing)) << missingMessage.toStdString();
 
     // Saving into a path whose folder is a file fails with the file named.
@@ -409,7 +484,7 @@ TEST(XMLNodes, NamesAndAttributes)
 TEST(XMLNodes, AttributeThatIsNotUTF8ReadsEmptyWithAMessage)
 {
     TXMLDocument document;
-    document.LoadFromFile(xmlFixture("invalid-utf8-attribute.xml"));
+    document.LoadFromFile(xmlFixture("invalid-utf8-attribute.xml"), ProjectFileSizeLimit);
     const TXMLNode item = FindNode(document.DocumentElement(), "Item");
     MessageRecorder recorder;
     EXPECT_EQ(ReadAttributeText(item, "Name"), QString());
