@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -15,6 +16,7 @@ class QMenu;
 class QPrinter;
 class QPushButton;
 class QSplitter;
+class QUndoStack;
 class QToolButton;
 class QWidget;
 class TAbstractElement;
@@ -33,6 +35,7 @@ class TRiskEvaluationForm;
 class TRiskMatrixForm;
 class TSplash;
 struct FindHit;
+struct PositionChange;
 
 /// The viewer's main window: menus, tool bar, the diagram picture, the diagrams panel and the
 /// bottom panel with the information frame and the dependencies list.
@@ -80,11 +83,17 @@ public:
     /// File, "Publish as Web Pages...".
     void publishWebPages();
     /// Shows a hit of Find (or a row of an analysis table): its diagram, the element marked in the
-    /// middle of the view, its information page; for what shows in no diagram, its page only.
-    void showFindHit(const FindHit &hit);
-    /// The open file changed on disk: read it again, keeping the shown diagram (by name), the zoom
-    /// and the scroll position; the shown project stays when the file cannot be read now.
+    /// middle of the view, its information page; for what shows in no diagram, its page only. The
+    /// element goes into a part of the view that the asking window leaves free; where it leaves
+    /// none, that window moves aside.
+    void showFindHit(const FindHit &hit, QWidget *asker = nullptr);
+    /// The open file changed on disk (or File, Reload): read it again, keeping the shown diagram
+    /// (by ID, else by its place in the list), the zoom, the scroll position and the selection;
+    /// the shown project stays when the file cannot be read now.
     void reloadChangedFile();
+    /// Zoom in (positive) or out by that many of the usual zoom steps.
+    void zoomBySteps(int steps);
+    QUndoStack *undoStack() const { return m_undoStack; }
     TFindPanel *findPanel() const { return m_findPanel; }
     /// "Compare With Revision...": the open project (the newer revision) against an older file.
     void compareWithRevision();
@@ -137,6 +146,7 @@ private:
     void activated();
     void createMenus();
     void createFileMenu();
+    void createEditMenu();
     void createProjectMenu();
     void createViewMenu();
     void createAnalysisMenu();
@@ -159,6 +169,8 @@ private:
     bool clipboardPicture(QImage &picture);
     void showEmptyProject();
     void showStatusMessage(const QString &text);
+    /// A move of elements, for Edit, Undo; its words go to the status bar.
+    void recordMove(const QString &what, const std::vector<PositionChange> &changes);
     /// Where pictures are saved: "PictureDirectory", else the project's folder; the folder of a
     /// written file becomes "PictureDirectory".
     QString pictureFolder() const;
@@ -177,6 +189,8 @@ private:
     QLineEdit *m_zoomEdit = nullptr;
     QLabel *m_statusPanel = nullptr;
     QLabel *m_statusMessage = nullptr;
+    QString m_statusMessageText; // whole, where the label shows it elided
+    bool m_splitPlaced = false;  // the top and bottom panels got their first share
     TElementBrowserFrame *m_browser = nullptr;
     QWidget *m_panelDiagrams = nullptr;
     QWidget *m_panelBottom = nullptr;
@@ -194,6 +208,8 @@ private:
     QMenu *m_viewMenu = nullptr;
     // The menu and tool bar items whose state follows the project and the options.
     QAction *m_openProject = nullptr;
+    QAction *m_reload = nullptr;
+    QAction *m_undo = nullptr;
     QAction *m_printGraph = nullptr;
     QAction *m_exportAllPdf = nullptr;
     QAction *m_compareWithRevision = nullptr;
@@ -226,4 +242,5 @@ private:
     TRiskMatrixForm *m_riskMatrixForm = nullptr;
     TRiskEvaluationForm *m_riskEvaluationForm = nullptr;
     TReportForm *m_reportForm = nullptr;
+    QUndoStack *m_undoStack = nullptr;
 };
