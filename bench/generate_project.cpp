@@ -18,6 +18,8 @@ void usage(std::FILE *to)
                "  --conditions C               conditions, at least 4 (default 10000)\n"
                "  --common-elements K          common elements (default 1000)\n"
                "  --seed S                     seed of the generated content (default 1)\n"
+               "  --revision R                 a later revision: about 1 % of the barriers, conditions and\n"
+               "                               common elements get another PFD or frequency (default 0: none)\n"
                "  -o, --output OUT             the file to write\n"
                "  -h, --help                   this text\n",
                to);
@@ -58,6 +60,8 @@ int main(int argc, char **argv)
             ok = parseNumber(value, options.commonElements);
         else if (option == "--seed")
             ok = parseNumber(value, options.seed);
+        else if (option == "--revision")
+            ok = parseNumber(value, options.revision);
         else if (option == "-o" || option == "--output")
             output = value;
         else {

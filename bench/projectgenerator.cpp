@@ -46,6 +46,17 @@ Random stream(std::uint64_t seed, std::uint64_t section)
     return Random(mixer.next());
 }
 
+/// The factor a revision applies to a value of element index of a section: 0.5 for the elements it
+/// changes, 1 for the rest. Drawn from a stream of its own, so the project's stream is untouched.
+double revisedFactor(const ProjectGeneratorOptions &options, std::uint64_t section, std::uint64_t index)
+{
+    if (options.revision == 0)
+        return 1;
+    Random choice(stream(options.seed ^ (options.revision * 0x9E3779B97F4A7C15ull), section * 0x100000001ull + index)
+                      .next());
+    return choice.below(1000) < options.revisedPermille ? 0.5 : 1;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Output
 
@@ -672,7 +683,8 @@ void writeConditions(XmlOut &out, const ProjectGeneratorOptions &options, const 
         const Role role = plan.roles[size_t(c)];
         const bool event = plan.event[size_t(c)];
         commonStart(out, random, "Condition", names.conditions[size_t(c)]);
-        out.attr("ExpectedFreq", number(event ? probability(random, 4, 7) : probability(random, 1, 4)));
+        const double expected = event ? probability(random, 4, 7) : probability(random, 1, 4);
+        out.attr("ExpectedFreq", number(expected * (event ? revisedFactor(options, 13, std::uint64_t(c)) : 1)));
         out.attr("Visible", random.chance(97) ? "True" : "False");
         out.attr("EventOrCondition", random.chance(5) && role != Role::Critical ? "Undetermined"
                                                                                : (event ? "Event" : "Condition"));
@@ -695,7 +707,7 @@ void writeCommonElements(XmlOut &out, const ProjectGeneratorOptions &options, co
     out.start("AllCommonElements");
     for (int i = 0; i < options.commonElements; ++i) {
         commonStart(out, random, "CommonElement", names.commonElements[size_t(i)]);
-        out.attr("PFD", number(probability(random, 2, 5)));
+        out.attr("PFD", number(probability(random, 2, 5) * revisedFactor(options, 14, std::uint64_t(i))));
         commonChildren(out, random, 5, 25);
         if (random.chance(30))
             factors(out, random, names, random.between(1, 2));
@@ -726,7 +738,7 @@ void writeMeasures(XmlOut &out, const ProjectGeneratorOptions &options, const Na
 }
 
 void writeOperation(XmlOut &out, Random &random, const Names &names, const DiagramPlan &diagram,
-                    const OperationPlan &operation, const std::string &name)
+                    const OperationPlan &operation, const std::string &name, double pfdFactor)
 {
     auto conditionName = [&](int index) -> const std::string & {
         return names.conditions[size_t(diagram.conditions[size_t(index)])];
@@ -743,7 +755,7 @@ void writeOperation(XmlOut &out, Random &random, const Names &names, const Diagr
         commonStart(out, random, "Barrier", name);
         out.attr("BarrierType", random.pick(kTypeNames));
         out.attr("ManagementFactorType", custom ? "Custom" : "Default");
-        out.attr("PFD", number(probability(random, 1, 4)));
+        out.attr("PFD", number(probability(random, 1, 4) * pfdFactor));
         commonChildren(out, random, 30, 100);
         position(out, random, operation.position);
         if (generic >= 0)
@@ -840,7 +852,8 @@ void writeDiagrams(XmlOut &out, const ProjectGeneratorOptions &options, const Na
             std::string name = numbered(prefix, int(d) + 1, 3, {});
             name += numbered("-", int(j) + 1, 3,
                              operation.kind == OperationKind::Barrier ? random.pick(kBarrierPhrases) : "");
-            writeOperation(out, random, names, diagram, operation, name);
+            writeOperation(out, random, names, diagram, operation, name,
+                           revisedFactor(options, 16, std::uint64_t(d) * 1000000 + j));
         }
         out.end();
 

@@ -13,6 +13,11 @@ struct ProjectGeneratorOptions
     int conditions = 10000;
     int commonElements = 1000;
     std::uint64_t seed = 1;
+    /// A later revision of the same project: 0 is the project itself; any other number changes the
+    /// PFD or frequency of about revisedPermille in a thousand barriers, conditions and common
+    /// elements (a different choice for each revision), leaving every other byte as it was.
+    std::uint64_t revision = 0;
+    int revisedPermille = 10;
 };
 
 /// What makes the options unusable; empty when they are fine.

@@ -382,7 +382,10 @@ std::optional<ExportFormat> ExportFormatOf(const QString &fileName)
 
 QString ProposedExportFileName(const QString &projectName, const QString &worksheetName)
 {
-    QString name = projectName + QStringLiteral(" - ") + worksheetName;
+    // The project is named after its file: "plant.vtlx" proposes "plant - ...".
+    const qsizetype dot = projectName.lastIndexOf(QLatin1Char('.'));
+    const QString project = dot > 0 ? projectName.left(dot) : projectName;
+    QString name = project + QStringLiteral(" - ") + worksheetName;
     for (QChar &c : name)
         if (c == u'/' || c == u'\\' || c.unicode() < 0x20)
             c = u'_';

@@ -14,7 +14,8 @@ enum class ExportFormat { Workbook, Csv };
 /// By the file name's ending, in any letter case: ".xlsx" a workbook, ".csv" CSV; none otherwise.
 std::optional<ExportFormat> ExportFormatOf(const QString &fileName);
 
-/// "<project name> - <worksheet name>.xlsx", with characters a file name cannot hold replaced.
+/// "<project name without its file ending> - <worksheet name>.xlsx", with characters a file name
+/// cannot hold replaced.
 QString ProposedExportFileName(const QString &projectName, const QString &worksheetName);
 
 /// The text as a worksheet name: at most 31 characters, none of : \ / ? * [ ] or control

@@ -488,6 +488,8 @@ QString DisplayInformationHtml(const TAbstractElement *element, const TPageConte
     QString html = DocumentOpening() + ToggleScript() + DocumentHead() + BodyOpening();
     for (const QString &line : BuildInformationLines(element, context))
         html += line + QStringLiteral("\r\n");
+    for (const QString &line : context.ExtraLines)
+        html += line + QStringLiteral("\r\n");
     html += DocumentClosing();
     return html;
 }

@@ -39,6 +39,8 @@ struct TPageContext
     /// Folder of the open project file, against which relative links are resolved; empty
     /// resolves them against the process's current folder.
     QString ProjectDirectory;
+    /// Markup added after the element's own lines (what a comparison says of it); escaped already.
+    QStringList ExtraLines;
     /// For a published page: markup that also parses as XML, and blocks that the published page's
     /// own script opens (no script or event handler in the page).
     bool Published = false;

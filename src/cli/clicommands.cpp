@@ -151,6 +151,7 @@ const std::vector<CliCommand> &CliCommands()
         AddRenderCommands(list);
         AddPageCommands(list);
         AddAnalysisCommands(list);
+        AddCompareCommands(list);
         AddPublishCommands(list);
         AddThumbnailCommands(list);
         return list;

@@ -51,6 +51,7 @@ void AddProjectCommands(std::vector<CliCommand> &commands);
 void AddRenderCommands(std::vector<CliCommand> &commands);
 void AddPageCommands(std::vector<CliCommand> &commands);
 void AddAnalysisCommands(std::vector<CliCommand> &commands);
+void AddCompareCommands(std::vector<CliCommand> &commands);
 void AddPublishCommands(std::vector<CliCommand> &commands);
 void AddThumbnailCommands(std::vector<CliCommand> &commands);
 

@@ -423,4 +423,6 @@ void TGraphElements::DrawElements(TCanvas &Canvas, const TDiagramScale &Scale)
     for (const auto &element : PConsequenceElements)
         element->DrawElement(Canvas, Scale);
     Canvas.SetCulling(false);
+    if (DiagramOverlay)
+        DiagramOverlay(Canvas, *this);
 }

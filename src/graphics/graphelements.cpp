@@ -16,12 +16,15 @@
 std::unique_ptr<TGraphElements> GraphElements;
 TDiagramScale DiagramScale;
 
+std::function<void(TCanvas &, const TGraphElements &)> DiagramOverlay;
+
 void ResetGraphicsGlobals()
 {
     GraphElements.reset();
     DiagramScale = TDiagramScale();
     DiagramBitmap = QImage();
     ForgetOutlines();
+    DiagramOverlay = nullptr;
 }
 
 int roundToInt(double value)

@@ -400,6 +400,10 @@ extern std::unique_ptr<TGraphElements> GraphElements;
 /// The main window's scale.
 extern TDiagramScale DiagramScale;
 
+/// Painted over every diagram after its elements, whatever the picture is for (window, file,
+/// printer): the marks of a comparison. Empty unless set.
+extern std::function<void(TCanvas &, const TGraphElements &)> DiagramOverlay;
+
 /// The drawing layer as at program start: no graph, a fresh scale, an empty work picture and no
 /// outlines remembered.
 void ResetGraphicsGlobals();

@@ -9,11 +9,13 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -21,6 +23,12 @@ namespace {
 constexpr int kTextTop = 2;
 /// Room below the last line.
 constexpr int kTextBottom = 4;
+/// The widest a column grows to fit its longest heading or text; longer texts show in full in
+/// their tool tip.
+constexpr int kWidestFittedColumn = 480;
+/// Only the longest texts of a column (by characters) are measured, so a long listing costs no
+/// more than a short one to fit.
+constexpr std::size_t kMeasuredPerColumn = 24;
 
 /// Cells drawn as a string grid draws them: the fill over the whole cell, the text from its top
 /// left, every line of it.
@@ -181,6 +189,10 @@ TAnalysisTableView::TAnalysisTableView(QWidget *parent) : QTableView(parent)
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (!m_applyingWidths)
+            m_userSized.insert(column);
+    });
 }
 
 int TAnalysisTableView::lineHeight(int lines) const
@@ -191,18 +203,28 @@ int TAnalysisTableView::lineHeight(int lines) const
 bool TAnalysisTableView::showTable(AnalysisTable table)
 {
     const bool keepColumns = m_widthsGiven && table.gridColumnCount() == m_model->columnCount();
-    std::vector<int> widths;
-    if (keepColumns)
-        for (int column = 0; column < m_model->columnCount(); ++column)
-            widths.push_back(columnWidth(column));
+    std::vector<int> widths = table.gridColumnWidths;
+    if (!keepColumns)
+        m_userSized.clear();
+    std::vector<bool> fit(widths.size(), true);
+    for (int column = 0; column < int(widths.size()); ++column)
+        if (keepColumns && m_userSized.count(column)) {
+            // The width the user gave stays.
+            widths[std::size_t(column)] = columnWidth(column);
+            fit[std::size_t(column)] = false;
+        }
     const int scrolledTo = verticalScrollBar()->value();
     const int scrolledAcross = horizontalScrollBar()->value();
 
-    if (!keepColumns)
-        widths = table.gridColumnWidths;
     m_model->setTable(std::move(table));
-    for (int column = 0; column < int(widths.size()); ++column)
-        setColumnWidth(column, widths[std::size_t(column)]);
+    {
+        const QScopedValueRollback applying(m_applyingWidths, true);
+        for (int column = 0; column < int(widths.size()); ++column)
+            setColumnWidth(column, widths[std::size_t(column)]);
+        // The table's widths are the least; a longer heading or text widens its column.
+        if (m_fitsColumns)
+            fitColumns(fit, 0, kWidestFittedColumn);
+    }
     m_widthsGiven = true;
     fitRowHeights();
     if (keepColumns) {
@@ -214,6 +236,12 @@ bool TAnalysisTableView::showTable(AnalysisTable table)
 }
 
 void TAnalysisTableView::fitColumnsToContents(int firstColumn, int maxWidth)
+{
+    const QScopedValueRollback applying(m_applyingWidths, true);
+    fitColumns(std::vector<bool>(std::size_t(std::max(0, m_model->columnCount())), true), firstColumn, maxWidth);
+}
+
+void TAnalysisTableView::fitColumns(const std::vector<bool> &which, int firstColumn, int maxWidth)
 {
     const auto widest = [](const QFontMetrics &metrics, const QString &text) {
         int width = 0;
@@ -229,12 +257,25 @@ void TAnalysisTableView::fitColumnsToContents(int firstColumn, int maxWidth)
     const QFontMetrics plainMetrics(font());
     const QFontMetrics boldMetrics(bold);
     for (int column = std::max(0, firstColumn); column < m_model->columnCount(); ++column) {
+        if (std::size_t(column) >= which.size() || !which[std::size_t(column)])
+            continue;
         int width = widest(headerMetrics, m_model->headerData(column, Qt::Horizontal).toString()) + headerMargin;
+        // The longest texts by characters; a proportional font may make a shorter one wider, but
+        // not by much, so the longest few stand for all.
+        std::vector<std::pair<qsizetype, int>> longest;
         for (int row = 0; row < m_model->rowCount(); ++row) {
+            const qsizetype length = TAnalysisTableModel::shownText(m_model->cellOf(m_model->index(row, column))).size();
+            if (length == 0)
+                continue;
+            longest.emplace_back(length, row);
+            if (longest.size() > 4 * kMeasuredPerColumn) {
+                std::nth_element(longest.begin(), longest.begin() + kMeasuredPerColumn, longest.end(), std::greater<>());
+                longest.resize(kMeasuredPerColumn);
+            }
+        }
+        for (const auto &[length, row] : longest) {
             const TableCell &cell = m_model->cellOf(m_model->index(row, column));
-            const QString text = TAnalysisTableModel::shownText(cell);
-            if (!text.isEmpty())
-                width = std::max(width, widest(cell.bold ? boldMetrics : plainMetrics, text) + margin);
+            width = std::max(width, widest(cell.bold ? boldMetrics : plainMetrics, TAnalysisTableModel::shownText(cell)) + margin);
         }
         setColumnWidth(column, std::max(columnWidth(column), std::min(width, maxWidth)));
     }

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QTableView>
 
+#include <set>
+
 #include <utility>
 #include <vector>
 
@@ -59,10 +61,13 @@ public:
     TAnalysisTableModel *tableModel() const { return m_model; }
     const AnalysisTable &table() const { return m_model->table(); }
 
-    /// Shows the table. While the number of columns stays, the columns keep the widths the user
-    /// gave them and the grid keeps its scroll position; otherwise the table's widths apply.
-    /// True when the table's widths were applied.
+    /// Shows the table. Each column gets the table's width, widened to its longest heading or text
+    /// up to a limit. While the number of columns stays, a column the user sized keeps its width
+    /// and the grid keeps its scroll position. True when the number of columns changed (or at the
+    /// first table).
     bool showTable(AnalysisTable table);
+    /// Off: showTable applies the table's widths as they are.
+    void setFitsColumns(bool on) { m_fitsColumns = on; }
     /// Widens the columns from firstColumn on to their longest line (heading included), up to
     /// maxWidth pixels; none gets narrower.
     void fitColumnsToContents(int firstColumn, int maxWidth);
@@ -85,7 +90,12 @@ protected:
 private:
     void fitRowHeights();
     int lineHeight(int lines) const;
+    /// fitColumnsToContents for the columns marked in which.
+    void fitColumns(const std::vector<bool> &which, int firstColumn, int maxWidth);
 
     TAnalysisTableModel *m_model = nullptr;
     bool m_widthsGiven = false;
+    bool m_applyingWidths = false;
+    bool m_fitsColumns = true;
+    std::set<int> m_userSized; // columns the user resized since the columns last changed
 };

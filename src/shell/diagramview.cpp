@@ -1,5 +1,7 @@
 #include "shell/diagramview.h"
 
+#include "shell/jumpplacement.h"
+
 #include "graphics/canvas.h"
 #include "graphics/diagrampicture.h"
 #include "graphics/graphelements.h"
@@ -61,7 +63,32 @@ QRegion outlineStrips(QPoint a, QPoint b)
     return strips;
 }
 
+// The usual zoom steps, in percent.
+constexpr int kZoomSteps[] = {10, 25, 33, 50, 67, 75, 100, 125, 150, 200, 300, 400, 500, 600, 800};
+
 } // namespace
+
+double ZoomStep(double zoom, int steps)
+{
+    double percent = zoom * 100;
+    // Half a percent counts as the same step, so 33 % reached from the field is 33 %.
+    constexpr double kSame = 0.5;
+    for (; steps > 0; --steps) {
+        const auto next = std::find_if(std::begin(kZoomSteps), std::end(kZoomSteps),
+                                       [percent](int step) { return step > percent + kSame; });
+        if (next == std::end(kZoomSteps))
+            break;
+        percent = *next;
+    }
+    for (; steps < 0; ++steps) {
+        const auto before = std::find_if(std::rbegin(kZoomSteps), std::rend(kZoomSteps),
+                                         [percent](int step) { return step < percent - kSame; });
+        if (before == std::rend(kZoomSteps))
+            break;
+        percent = *before;
+    }
+    return percent / 100;
+}
 
 /// The picture inside the scroll box, as large as the whole picture; it paints the part the view
 /// holds and hands the mouse to the view.
@@ -135,8 +162,8 @@ TDiagramView::~TDiagramView()
 
 bool TDiagramView::ElementKey::operator<(const ElementKey &other) const
 {
-    return std::tie(object, owner, type, name, occurrence)
-        < std::tie(other.object, other.owner, other.type, other.name, other.occurrence);
+    return std::tie(object, owner, identity, type, name, occurrence)
+        < std::tie(other.object, other.owner, other.identity, other.type, other.name, other.occurrence);
 }
 
 // ---- the picture
@@ -410,7 +437,18 @@ void TDiagramView::showSelectionOutlines()
 
 // ---- the selection across rebuilds of the graph
 
-TDiagramView::HeldSelection TDiagramView::holdSelection() const
+TDiagramView::ElementKey TDiagramView::keyOf(const TGraphElement *element, bool portable)
+{
+    const auto *measure = dynamic_cast<const TMeasureElement *>(element);
+    const TAbstractElement *owner = measure ? measure->Owner() : nullptr;
+    if (!portable)
+        return {element->ObjectElement(), owner, QString(), int(element->ElementType()), element->Name(), 0};
+    const TAbstractElement *object = element->ObjectElement();
+    const QString identity = (object ? object->ID() : QString()) + QLatin1Char('\n') + (owner ? owner->ID() : QString());
+    return {nullptr, nullptr, identity, int(element->ElementType()), element->Name(), 0};
+}
+
+TDiagramView::HeldSelection TDiagramView::holdSelection(bool portable) const
 {
     HeldSelection held;
     if (!GraphElements || (!m_selected && m_group.empty()))
@@ -420,9 +458,7 @@ TDiagramView::HeldSelection TDiagramView::holdSelection() const
     std::map<ElementKey, int> seen;
     const std::unordered_set<const TGraphElement *> wanted(m_group.begin(), m_group.end());
     GraphElements->forEachElement([&](TGraphElement *element) {
-        const auto *measure = dynamic_cast<const TMeasureElement *>(element);
-        ElementKey key{element->ObjectElement(), measure ? measure->Owner() : nullptr,
-                       int(element->ElementType()), element->Name(), 0};
+        ElementKey key = keyOf(element, portable);
         key.occurrence = seen[key]++;
         if (element == m_selected || wanted.count(element))
             keys.emplace(element, key);
@@ -438,7 +474,7 @@ TDiagramView::HeldSelection TDiagramView::holdSelection() const
     return held;
 }
 
-void TDiagramView::restoreSelection(const HeldSelection &held)
+void TDiagramView::restoreSelection(const HeldSelection &held, bool portable)
 {
     m_selected = nullptr;
     m_group.clear();
@@ -447,9 +483,7 @@ void TDiagramView::restoreSelection(const HeldSelection &held)
     std::map<ElementKey, TGraphElement *> elements;
     std::map<ElementKey, int> seen;
     GraphElements->forEachElement([&](TGraphElement *element) {
-        const auto *measure = dynamic_cast<const TMeasureElement *>(element);
-        ElementKey key{element->ObjectElement(), measure ? measure->Owner() : nullptr,
-                       int(element->ElementType()), element->Name(), 0};
+        ElementKey key = keyOf(element, portable);
         key.occurrence = seen[key]++;
         elements.emplace(key, element);
     });
@@ -464,6 +498,22 @@ void TDiagramView::restoreSelection(const HeldSelection &held)
     }
 }
 
+TDiagramView::HeldSelection TDiagramView::portableSelection() const
+{
+    return holdSelection(true);
+}
+
+void TDiagramView::restorePortableSelection(const HeldSelection &held)
+{
+    if (!ready())
+        return;
+    ClearSelection();
+    restoreSelection(held, true);
+    showSelectionOutlines();
+    if (m_selected)
+        emit elementSelected(m_selected);
+}
+
 void TDiagramView::dropStaleSelection()
 {
     if (m_selected || !m_group.empty())
@@ -476,7 +526,8 @@ void TDiagramView::beforeGraphRebuild()
     m_held = holdSelection();
     m_holding = true;
     m_heldDiagram = m_diagram;
-    m_heldZoom = DiagramScale.PixelPerAbsUnit();
+    // The zoom the picture shown was drawn at: a zoom sets DiagramScale before the graph is rebuilt.
+    m_heldZoom = m_drawnZoom;
     // The outlines go with the old picture.
     drawOutlines([this](TCanvas &canvas) {
         if (m_selected)
@@ -490,16 +541,24 @@ void TDiagramView::beforeGraphRebuild()
 
 void TDiagramView::afterGraphRebuild()
 {
-    if (m_holding && m_diagram && m_diagram == m_heldDiagram && GraphElements
-        && GraphElements->BarrierDiagram() == m_diagram && DiagramScale.PixelPerAbsUnit() == m_heldZoom)
+    // The selection stays with the same diagram at any zoom; a zoom keeps it in view.
+    const bool kept = m_holding && m_diagram && m_diagram == m_heldDiagram && GraphElements
+        && GraphElements->BarrierDiagram() == m_diagram;
+    if (kept)
         restoreSelection(m_held);
     else
         dropStaleSelection();
+    const bool zoomed = kept && DiagramScale.PixelPerAbsUnit() != m_heldZoom;
     m_holding = false;
     m_held = HeldSelection();
     if (!m_diagram)
         return;
     CopyPictureToWindow();
+    if (zoomed && m_selected) {
+        const QRect box = boxOf(m_selected);
+        if (!visibleRect().contains(box))
+            scrollElementTo(m_selected, QRectF(viewport()->rect()).center());
+    }
     showSelectionOutlines();
 }
 
@@ -539,24 +598,45 @@ void TDiagramView::SelectAt(int X, int Y)
     emit elementSelected(hit);
 }
 
-void TDiagramView::selectElement(TGraphElement *element)
+void TDiagramView::scrollElementTo(TGraphElement *element, QPointF inViewport)
 {
-    if (!ready() || !element)
-        return;
-    ClearSelection();
     // Scrolling draws the part that comes into view, which makes the measure elements anew: the
     // element is held as the selection meanwhile, so that it is found again by key.
     m_selected = element;
     const QPoint centre = element->CanvasPos();
-    horizontalScrollBar()->setValue(centre.x() - viewport()->width() / 2);
-    verticalScrollBar()->setValue(centre.y() - viewport()->height() / 2);
+    horizontalScrollBar()->setValue(roundToInt(centre.x() - inViewport.x()));
+    verticalScrollBar()->setValue(roundToInt(centre.y() - inViewport.y()));
     dropStaleSelection();
-    TGraphElement *shown = m_selected;
-    if (!shown)
-        return;
-    drawOutlines([shown](TCanvas &canvas) { shown->GhostDraw(canvas, DiagramScale); });
+}
+
+QRect TDiagramView::boxOf(TGraphElement *element)
+{
+    // Only the part of the picture in view is drawn: an element elsewhere may not have its box yet.
+    element->place(DiagramScale);
+    return QRect(QPoint(element->left(), element->top()), QPoint(element->right(), element->bottom()));
+}
+
+QRect TDiagramView::screenRectOf(TGraphElement *element) const
+{
+    return boxOf(element).translated(m_image->mapToGlobal(QPoint(0, 0)));
+}
+
+bool TDiagramView::selectElement(TGraphElement *element, const QRect &covering)
+{
+    if (!ready() || !element)
+        return false;
+    ClearSelection();
+    const QRect shown(viewport()->mapToGlobal(QPoint(0, 0)), viewport()->size());
+    const std::optional<QRect> free = UncoveredPartOf(shown, covering, boxOf(element).size());
+    const QRect target = free ? *free : shown;
+    scrollElementTo(element, QRectF(target).center() - QPointF(shown.topLeft()));
+    TGraphElement *marked = m_selected;
+    if (!marked)
+        return false;
+    drawOutlines([marked](TCanvas &canvas) { marked->GhostDraw(canvas, DiagramScale); });
     emit selectionInfoCleared();
-    emit elementSelected(shown);
+    emit elementSelected(marked);
+    return covering.isEmpty() || !screenRectOf(marked).intersects(covering);
 }
 
 void TDiagramView::addToGroup(TGraphElement *element)
@@ -719,8 +799,12 @@ void TDiagramView::releaseAt(Qt::MouseButton button, QPoint at)
 void TDiagramView::endMove(QPoint at)
 {
     dropStaleSelection();
+    QString what;
+    std::vector<PositionChange> changes;
     if (m_selected) {
         TGraphElement *element = m_selected;
+        changes = positionsBefore({element});
+        what = QStringLiteral("Moved \"%1\"").arg(element->Name());
         drawOutlines([element](TCanvas &canvas) { element->RemoveGhost(canvas); });
         element->SetCanvasPos(SnapPoint(at + CanvasOffSet, SnapSize));
         element->UpdateAbsPos(DiagramScale);
@@ -733,6 +817,9 @@ void TDiagramView::endMove(QPoint at)
         }
     } else if (!m_group.empty()) {
         const QPoint offset = at - DownPoint;
+        changes = positionsBefore(m_group);
+        what = m_group.size() == 1 ? QStringLiteral("Moved \"%1\"").arg(m_group.front()->Name())
+                                   : QStringLiteral("Moved %1 elements").arg(m_group.size());
         drawOutlines([](TCanvas &canvas) { EraseGroupOutlines(canvas, clBlue, psDash); });
         for (auto it = m_group.rbegin(); it != m_group.rend(); ++it) {
             (*it)->SetCanvasPos(SnapPoint((*it)->CanvasPos() + offset, SnapSize));
@@ -751,7 +838,34 @@ void TDiagramView::endMove(QPoint at)
     } else {
         return;
     }
+    announceMove(std::move(changes), what);
     emit diagramEdited();
+}
+
+std::vector<PositionChange> TDiagramView::positionsBefore(const std::vector<TGraphElement *> &elements) const
+{
+    std::vector<PositionChange> changes;
+    for (const TGraphElement *element : elements) {
+        // A measure's position is made anew with its drawing; only the model's own positions count.
+        TPosition *position = element->AbsPos();
+        if (!position || dynamic_cast<const TMeasureElement *>(element))
+            continue;
+        changes.push_back({position, position->FPosNo, position->FPosMe, {}, {}});
+    }
+    return changes;
+}
+
+void TDiagramView::announceMove(std::vector<PositionChange> changes, const QString &what)
+{
+    for (PositionChange &change : changes) {
+        change.afterNo = change.position->FPosNo;
+        change.afterMe = change.position->FPosMe;
+    }
+    std::erase_if(changes, [](const PositionChange &change) {
+        return change.afterNo == change.beforeNo && change.afterMe == change.beforeMe;
+    });
+    if (!changes.empty())
+        emit elementsMoved(what, changes);
 }
 
 void TDiagramView::cancelGesture()
@@ -828,6 +942,8 @@ bool TDiagramView::nudgeSelected(int key)
     default: return false;
     }
     TGraphElement *element = m_selected;
+    std::vector<PositionChange> changes = positionsBefore({element});
+    const QString name = element->Name();
     drawOutlines([element](TCanvas &canvas) { element->RemoveGhost(canvas); });
 
     const double zoom = DiagramScale.PixelPerAbsUnit();
@@ -854,8 +970,11 @@ bool TDiagramView::nudgeSelected(int key)
     }
     redrawPicture();
     showSelectionOutlines();
-    if (position)
+    if (position) {
+        const QPoint now = position->Pos();
+        announceMove(std::move(changes), QStringLiteral("Moved \"%1\" to %2, %3").arg(name).arg(now.x()).arg(now.y()));
         emit diagramEdited();
+    }
     return true;
 }
 
@@ -943,6 +1062,18 @@ void TDiagramView::resizeEvent(QResizeEvent *event)
 
 void TDiagramView::wheelEvent(QWheelEvent *event)
 {
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int delta = event->angleDelta().y();
+        if ((delta < 0) != (m_zoomRest < 0))
+            m_zoomRest = 0;
+        m_zoomRest += delta;
+        const int steps = m_zoomRest / kWheelNotch;
+        m_zoomRest -= steps * kWheelNotch;
+        if (steps != 0)
+            emit zoomStepsAsked(steps);
+        event->accept();
+        return;
+    }
     scrollByWheel(event->angleDelta(), event->modifiers());
     event->accept();
 }

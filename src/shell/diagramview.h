@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "support/progress.h"
+#include "shell/moveundo.h"
 
 #include <functional>
 #include <utility>
@@ -20,6 +21,10 @@ class TCanvas;
 class TCommonElement;
 class TGraphElement;
 class DiagramPictureWidget;
+
+/// The zoom (pixels per unit) steps steps away from zoom in the usual zoom steps (10 % to 800 %):
+/// zooming in from 130 % gives 150 %, out gives 125 %. At either end the zoom stays.
+double ZoomStep(double zoom, int steps);
 
 /// The scroll box with the diagram's picture: selection outlines, moves with the mouse and the
 /// arrow keys, dependency lines, wheel scrolling. Works on the global GraphElements/DiagramScale.
@@ -70,8 +75,33 @@ public:
     void ClearSelection();
     void SelectAt(int X, int Y);
     /// Marks that element of the shown graph as a click on it would and scrolls it into the middle
-    /// of the view (as far as the picture allows); the elementSelected signal follows.
-    void selectElement(TGraphElement *element);
+    /// of the view (as far as the picture allows); the elementSelected signal follows. covering is
+    /// the frame of the window that asked, in screen coordinates: the element goes into the middle
+    /// of the largest part of the view that window leaves free. False when the element still lies
+    /// under it (nothing of the view is left free, or the picture cannot scroll that far).
+    bool selectElement(TGraphElement *element, const QRect &covering = QRect());
+    /// The element's box on the screen.
+    QRect screenRectOf(TGraphElement *element) const;
+    // What identifies a graph element across rebuilds of the graph.
+    struct ElementKey
+    {
+        const TAbstractElement *object = nullptr;
+        const TAbstractElement *owner = nullptr; // measures: the element drawn beside
+        QString identity;   // across projects: the IDs of object and owner
+        int type = 0;
+        QString name;
+        int occurrence = 0; // among elements with the same key before it
+        bool operator<(const ElementKey &other) const;
+    };
+    struct HeldSelection
+    {
+        bool single = false;
+        std::vector<ElementKey> keys; // the single element, or the group in its order
+    };
+    /// The selection by the IDs and names of what it marks, to be found again in the graph of the
+    /// same diagram read anew (a reload of the file); outlines and elementSelected follow.
+    HeldSelection portableSelection() const;
+    void restorePortableSelection(const HeldSelection &held);
     void AddToGroupAt(int X, int Y);
     /// Arrow key on the selected element; true when it moved.
     bool nudgeSelected(int key);
@@ -91,6 +121,10 @@ signals:
     void selectionInfoCleared();
     /// Elements were moved: the project changed.
     void diagramEdited();
+    /// Just before diagramEdited: what moved, in words, and the model positions it changed.
+    void elementsMoved(const QString &what, const std::vector<PositionChange> &changes);
+    /// Ctrl with the wheel: zoom in (positive) or out by that many steps.
+    void zoomStepsAsked(int steps);
 
 protected:
     // Presses on the scroll box around the picture, and the drags that start there.
@@ -103,22 +137,6 @@ protected:
 private:
     friend class DiagramPictureWidget;
 
-    // What identifies a graph element across rebuilds of the graph.
-    struct ElementKey
-    {
-        const TAbstractElement *object = nullptr;
-        const TAbstractElement *owner = nullptr; // measures: the element drawn beside
-        int type = 0;
-        QString name;
-        int occurrence = 0; // among elements with the same key before it
-        bool operator<(const ElementKey &other) const;
-    };
-    struct HeldSelection
-    {
-        bool single = false;
-        std::vector<ElementKey> keys; // the single element, or the group in its order
-    };
-
     bool ready() const;
     QPoint toPicture(const QWidget *from, QPoint position) const;
     void pressAt(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint at);
@@ -128,19 +146,30 @@ private:
     void cancelGesture();
     void addToGroup(TGraphElement *element);
     bool ReorderAfterMove();
+    /// The model positions of the elements about to move; after() completes them once moved and
+    /// announces the move.
+    std::vector<PositionChange> positionsBefore(const std::vector<TGraphElement *> &elements) const;
+    void announceMove(std::vector<PositionChange> changes, const QString &what);
     bool RelinkAndRedraw();
     bool redrawPicture();
     void showSelectionOutlines();
     QRect visibleRect() const;
     QPointF centreInUnits() const;
     void scrollToCentre(QPointF centre);
+    /// The element's box in the picture at the zoom shown.
+    static QRect boxOf(TGraphElement *element);
+    /// Scrolls the element's centre to that point of the viewport, as far as the picture allows;
+    /// the element is the single selection afterwards (found anew when drawing made it anew).
+    void scrollElementTo(TGraphElement *element, QPointF inViewport);
     void ensurePicture(const QRect &needed = QRect());
     void drawPart(const QRect &rect);
     void drawMarks(QImage &image, QPoint origin);
     void drawDependencyLinesOn(TCanvas &canvas, const TCommonElement *CommonElement, int Index, QRegion *drawn) const;
 
-    HeldSelection holdSelection() const;
-    void restoreSelection(const HeldSelection &held);
+    HeldSelection holdSelection(bool portable = false) const;
+    void restoreSelection(const HeldSelection &held, bool portable = false);
+    /// The element's key: its objects, or (portable) their IDs.
+    static ElementKey keyOf(const TGraphElement *element, bool portable);
     void dropStaleSelection();
 
     template<class Draw> void drawOutlines(Draw &&draw);
@@ -188,4 +217,5 @@ private:
         bool measures = false;
     } m_nudge;
     int m_wheelRest = 0;
+    int m_zoomRest = 0;
 };

@@ -201,6 +201,8 @@ TInformationWebPage *TElementBrowserFrame::page() const
     return m_page;
 }
 
+std::function<QStringList(const TAbstractElement *)> InformationPageAddition;
+
 void TElementBrowserFrame::ClearInformation()
 {
     if (!m_view) {
@@ -221,6 +223,8 @@ void TElementBrowserFrame::DisplayInformation(TAbstractElement *element)
     TPageContext context;
     context.Project = CurrentProject.Project.get();
     context.ProjectDirectory = ProjectDirectory;
+    if (InformationPageAddition)
+        context.ExtraLines = InformationPageAddition(element);
     WriteAndShowPage(DisplayInformationHtml(element, context));
 }
 

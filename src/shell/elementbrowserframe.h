@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWidget>
@@ -55,6 +56,10 @@ private:
     TInformationWebPage *m_owner;
     bool m_handed = false;
 };
+
+/// Lines every page gets after the element's own (what a comparison says of it); unset unless a
+/// comparison is shown.
+extern std::function<QStringList(const TAbstractElement *)> InformationPageAddition;
 
 /// The information frame: shows the page of the element clicked in the diagram.
 class TElementBrowserFrame : public QWidget

@@ -55,9 +55,11 @@ void TFileFollower::follow(const QString &fileName)
 void TFileFollower::setEnabled(bool on)
 {
     m_enabled = on;
-    m_seen = signatureOf(m_fileName);
     m_timer->stop();
     watch();
+    // What changed while following was off is read at once, not at some later change.
+    if (on)
+        settle();
 }
 
 void TFileFollower::watch()

@@ -25,8 +25,8 @@ public:
     /// Follows that file from its present state on; an empty name follows nothing.
     void follow(const QString &fileName);
     QString fileName() const { return m_fileName; }
-    /// Off: nothing is watched and a pending change is dropped; on again: follows the same file
-    /// from its state at that moment.
+    /// Off: nothing is watched and a pending change is dropped; on again: the file is checked at
+    /// once (changed() when it differs from the state last read) and followed from there.
     void setEnabled(bool on);
     bool isEnabled() const { return m_enabled; }
 

@@ -17,13 +17,16 @@
 #include "quantification/quantification.h"
 #include "shell/aboutbox.h"
 #include "shell/application.h"
+#include "shell/comparewindow.h"
 #include "shell/customtermsform.h"
 #include "shell/diagramview.h"
 #include "shell/elementbrowserframe.h"
 #include "shell/filefollower.h"
 #include "shell/findpanel.h"
 #include "shell/helpviewer.h"
+#include "shell/jumpplacement.h"
 #include "shell/makerweb.h"
+#include "shell/moveundo.h"
 #include "shell/optionsform.h"
 #include "shell/printing.h"
 #include "shell/progresswindow.h"
@@ -69,6 +72,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace {
@@ -119,6 +123,32 @@ QWidget *titledListPanel(const QString &panelName, const QString &title, QListWi
     return panel;
 }
 
+/// A status line that shows a text too long for it with the middle left out, so that both the
+/// file's name at its start and the reason at its end stay in view.
+class MiddleElidedLabel : public QLabel
+{
+public:
+    void setWholeText(const QString &text)
+    {
+        m_whole = text;
+        setToolTip(text.isEmpty() ? QString() : PlainToolTip(text));
+        elide();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+
+private:
+    void elide() { setText(fontMetrics().elidedText(m_whole, Qt::ElideMiddle, std::max(0, contentsRect().width()))); }
+
+    QString m_whole;
+};
+
 } // namespace
 
 TVantraMainForm::TVantraMainForm(QWidget *parent) : QMainWindow(parent)
@@ -128,6 +158,7 @@ TVantraMainForm::TVantraMainForm(QWidget *parent) : QMainWindow(parent)
     createToolBar();
     createPanels();
     setUpFindAndReload();
+    setUpComparison();
 
     m_fileMenuBaseCount = int(m_fileMenu->actions().size());
     RecentFilesChanged = [this] { BuildRecentFilesMenu(); };
@@ -206,11 +237,11 @@ struct ZoomItem
     const char16_t *caption;
     double factor;
 };
-constexpr ZoomItem kZoomItems[] = {{u"Zoom501", u"Zoom 50%", 0.5},
-                                   {u"N1001", u"Normal size", 1.0},
-                                   {u"N2001", u"Zoom 200%", 2.0},
-                                   {u"N4001", u"400%", 4.0},
-                                   {u"N8001", u"800%", 8.0}};
+constexpr ZoomItem kZoomItems[] = {{u"Zoom501", u"Zoom &50%", 0.5},
+                                   {u"N1001", u"Normal si&ze", 1.0},
+                                   {u"N2001", u"Zoom &200%", 2.0},
+                                   {u"N4001", u"&400%", 4.0},
+                                   {u"N8001", u"&800%", 8.0}};
 
 /// Items of the other edition that this one keeps in its menus, hidden.
 void hideItem(QAction *item)
@@ -224,6 +255,7 @@ void hideItem(QAction *item)
 void TVantraMainForm::createMenus()
 {
     createFileMenu();
+    createEditMenu();
     createProjectMenu();
     createViewMenu();
     createAnalysisMenu();
@@ -244,6 +276,14 @@ void TVantraMainForm::createFileMenu()
     m_openProject->setIcon(
         QIcon::fromTheme(QStringLiteral("document-open"), style()->standardIcon(QStyle::SP_DialogOpenButton)));
     connect(m_openProject, &QAction::triggered, this, [this] { OpenProject1Click(nullptr); });
+    m_reload = addAction(file, QStringLiteral("Reload1"), QStringLiteral("&Reload"));
+    m_reload->setShortcut(QKeySequence(Qt::Key_F5));
+    m_reload->setIcon(QIcon::fromTheme(QStringLiteral("view-refresh"), style()->standardIcon(QStyle::SP_BrowserReload)));
+    connect(m_reload, &QAction::triggered, this, [this] {
+        // Read now, whether or not following the file is on; what follows starts from here.
+        m_follower->follow(CurrentFileName);
+        reloadChangedFile();
+    });
     item = addAction(file, QStringLiteral("SaveProjectAs1"), QStringLiteral("Save Project &As"));
     item->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
     hideItem(item);
@@ -267,6 +307,16 @@ void TVantraMainForm::createFileMenu()
     file->addSeparator();
 }
 
+void TVantraMainForm::createEditMenu()
+{
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    m_undoStack = new QUndoStack(this);
+    m_undo = m_undoStack->createUndoAction(this, QStringLiteral("&Undo"));
+    m_undo->setObjectName(QStringLiteral("Undo1"));
+    m_undo->setShortcut(QKeySequence::Undo);
+    edit->addAction(m_undo);
+}
+
 void TVantraMainForm::createProjectMenu()
 {
     QMenu *project = menuBar()->addMenu(QStringLiteral("&Project"));
@@ -281,26 +331,32 @@ void TVantraMainForm::createViewMenu()
 {
     m_viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     QMenu *view = m_viewMenu;
-    m_previousDiagram = addAction(view, QStringLiteral("PreviousDiagram1"), QStringLiteral("Previous Diagram"));
+    m_previousDiagram = addAction(view, QStringLiteral("PreviousDiagram1"), QStringLiteral("&Previous Diagram"));
     m_previousDiagram->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
     m_previousDiagram->setIcon(
         QIcon::fromTheme(QStringLiteral("go-previous"), style()->standardIcon(QStyle::SP_ArrowBack)));
     connect(m_previousDiagram, &QAction::triggered, this, &TVantraMainForm::showPreviousDiagram);
-    m_nextDiagram = addAction(view, QStringLiteral("NextDiagarm1"), QStringLiteral("Next Diagram"));
+    m_nextDiagram = addAction(view, QStringLiteral("NextDiagarm1"), QStringLiteral("Ne&xt Diagram"));
     m_nextDiagram->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
     m_nextDiagram->setIcon(
         QIcon::fromTheme(QStringLiteral("go-next"), style()->standardIcon(QStyle::SP_ArrowForward)));
     connect(m_nextDiagram, &QAction::triggered, this, &TVantraMainForm::showNextDiagram);
     view->addSeparator();
-    QAction *item = addAction(view, QStringLiteral("ShowDiagramsPanel1"), QStringLiteral("Show Diagrams Panel"));
+    QAction *item = addAction(view, QStringLiteral("ShowDiagramsPanel1"), QStringLiteral("Show &Diagrams Panel"));
     item->setCheckable(true);
     item->setChecked(true);
     connect(item, &QAction::toggled, this, [this](bool on) { m_panelDiagrams->setVisible(on); });
-    item = addAction(view, QStringLiteral("Show1"), QStringLiteral("Show Bottom Panel"));
+    item = addAction(view, QStringLiteral("Show1"), QStringLiteral("Show &Bottom Panel"));
     item->setCheckable(true);
     item->setChecked(true);
     connect(item, &QAction::toggled, this, [this](bool on) { m_panelBottom->setVisible(on); });
     view->addSeparator();
+    item = addAction(view, QStringLiteral("ZoomIn1"), QStringLiteral("Zoom &In"));
+    item->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    connect(item, &QAction::triggered, this, [this] { zoomBySteps(1); });
+    item = addAction(view, QStringLiteral("ZoomOut1"), QStringLiteral("Zoom &Out"));
+    item->setShortcut(QKeySequence::ZoomOut);
+    connect(item, &QAction::triggered, this, [this] { zoomBySteps(-1); });
     m_zoomGroup = new QActionGroup(this);
     m_zoomGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     for (const ZoomItem &zoom : kZoomItems) {
@@ -316,20 +372,20 @@ void TVantraMainForm::createViewMenu()
         }
     }
     view->addSeparator();
-    m_showMeasures = addAction(view, QStringLiteral("ShowMeasuresinGraph1"), QStringLiteral("Show Measures in Graph"));
+    m_showMeasures = addAction(view, QStringLiteral("ShowMeasuresinGraph1"), QStringLiteral("Show &Measures in Graph"));
     m_showMeasures->setCheckable(true);
     connect(m_showMeasures, &QAction::triggered, this, [this](bool on) {
         ShowMeasuresInGraph = on;
         ShowDiagram(CurrentDiagram);
     });
     m_showProbabilities =
-        addAction(view, QStringLiteral("ShowProbabilitiesinGraph1"), QStringLiteral("Show Probabilities in Graph"));
+        addAction(view, QStringLiteral("ShowProbabilitiesinGraph1"), QStringLiteral("Show Probabili&ties in Graph"));
     m_showProbabilities->setCheckable(true);
     connect(m_showProbabilities, &QAction::triggered, this, [this] {
         toggleViewSwitch(m_showProbabilities, ShowProbabilityInGraph, QStringLiteral("ShowProbabilityInGraph"));
     });
     m_showDependencies =
-        addAction(view, QStringLiteral("ShowDependenciesinGraph1"), QStringLiteral("Mark Dependent Barriers"));
+        addAction(view, QStringLiteral("ShowDependenciesinGraph1"), QStringLiteral("Mar&k Dependent Barriers"));
     m_showDependencies->setCheckable(true);
     connect(m_showDependencies, &QAction::triggered, this, [this] {
         toggleViewSwitch(m_showDependencies, ShowMarkDependency, QStringLiteral("ShowMarkDependency"));
@@ -340,11 +396,11 @@ void TVantraMainForm::createAnalysisMenu()
 {
     QMenu *analysis = menuBar()->addMenu(QStringLiteral("&Analysis"));
     hideItem(addAction(analysis, QStringLiteral("UpdateCalculations1"), QStringLiteral("Update Calculations")));
-    QAction *item = addAction(analysis, QStringLiteral("ConsequenceRisk1"), QStringLiteral("Consequence Risk"));
+    QAction *item = addAction(analysis, QStringLiteral("ConsequenceRisk1"), QStringLiteral("&Consequence Risk"));
     connect(item, &QAction::triggered, this, [this] { riskEvaluationForm()->ShowEvaluation(coConsequence); });
-    item = addAction(analysis, QStringLiteral("CriticalEventRisk1"), QStringLiteral("Critical Event Risk"));
+    item = addAction(analysis, QStringLiteral("CriticalEventRisk1"), QStringLiteral("C&ritical Event Risk"));
     connect(item, &QAction::triggered, this, [this] { riskEvaluationForm()->ShowEvaluation(coCritical); });
-    item = addAction(analysis, QStringLiteral("ShowRiskMAtrix1"), QStringLiteral("Show Risk Matrix"));
+    item = addAction(analysis, QStringLiteral("ShowRiskMAtrix1"), QStringLiteral("Show Risk &Matrix"));
     connect(item, &QAction::triggered, this, [this] {
         if (riskMatrixForm()->ShowMatrix(true))
             RefreshAfterChange(); // the matrix colours fill the consequences
@@ -354,7 +410,7 @@ void TVantraMainForm::createAnalysisMenu()
 void TVantraMainForm::createReportMenu()
 {
     QMenu *report = menuBar()->addMenu(QStringLiteral("&Report"));
-    QAction *item = addAction(report, QStringLiteral("ListSearch1"), QStringLiteral("Search && List"));
+    QAction *item = addAction(report, QStringLiteral("ListSearch1"), QStringLiteral("&Search && List"));
     connect(item, &QAction::triggered, this, [this] {
         reportForm()->show();
         reportForm()->raise();
@@ -375,22 +431,22 @@ void TVantraMainForm::createOptionsMenu()
         quantOptionsForm()->exec();
         RefreshAfterChange();
     });
-    QMenu *terminology = options->addMenu(QStringLiteral("Terminology"));
+    QMenu *terminology = options->addMenu(QStringLiteral("&Terminology"));
     terminology->menuAction()->setObjectName(QStringLiteral("CustomTerminology1"));
-    item = addAction(terminology, QStringLiteral("NativeTerminology1"), QStringLiteral("Reset Native Terminology"));
+    item = addAction(terminology, QStringLiteral("NativeTerminology1"), QStringLiteral("&Reset Native Terminology"));
     connect(item, &QAction::triggered, this, [this] {
         const bool projectOpen = ProjectOptions != nullptr;
         ResetNativeTerminology(KeepOptionsLocal, KeepOptionsProject, projectOpen, ChangesSaved);
         RefreshQuantificationTexts();
         RefreshAfterChange();
     });
-    item = addAction(terminology, QStringLiteral("Customize1"), QStringLiteral("Customize"));
+    item = addAction(terminology, QStringLiteral("Customize1"), QStringLiteral("&Customize"));
     connect(item, &QAction::triggered, this, [this] {
         customTermsForm()->exec();
         RefreshAfterChange();
     });
     options->addSeparator();
-    m_saveOptionsLocally = addAction(options, QStringLiteral("Savechangeslocally1"), QStringLiteral("Save Options Locally"));
+    m_saveOptionsLocally = addAction(options, QStringLiteral("Savechangeslocally1"), QStringLiteral("Save Options &Locally"));
     m_saveOptionsLocally->setCheckable(true);
     connect(m_saveOptionsLocally, &QAction::triggered, this, [this](bool on) {
         SetKeepOptionsLocal(on);
@@ -409,14 +465,14 @@ void TVantraMainForm::createOptionsMenu()
 void TVantraMainForm::createHelpMenu()
 {
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
-    QAction *item = addAction(help, QStringLiteral("Contents1"), QStringLiteral("Contents"));
+    QAction *item = addAction(help, QStringLiteral("Contents1"), QStringLiteral("&Contents"));
     item->setShortcut(QKeySequence::HelpContents);
     item->setIcon(
         QIcon::fromTheme(QStringLiteral("help-contents"), style()->standardIcon(QStyle::SP_DialogHelpButton)));
     connect(item, &QAction::triggered, this, [] { ShowHelpContents(); });
-    item = addAction(help, QStringLiteral("GettingStarted1"), QStringLiteral("Getting Started"));
+    item = addAction(help, QStringLiteral("GettingStarted1"), QStringLiteral("&Getting Started"));
     connect(item, &QAction::triggered, this, [] { ShowHelpContext(kHelpGettingStarted); });
-    item = addAction(help, QStringLiteral("About1"), QStringLiteral("About"));
+    item = addAction(help, QStringLiteral("About1"), QStringLiteral("&About"));
     item->setMenuRole(QAction::AboutRole);
     connect(item, &QAction::triggered, this, [this] {
         TAboutBox box(this);
@@ -475,7 +531,8 @@ void TVantraMainForm::createPanels()
     // Diagram and file names are shown as they are, never as markup.
     m_statusPanel->setTextFormat(Qt::PlainText);
     m_statusPanel->setMinimumWidth(300);
-    m_statusMessage = new QLabel;
+    m_statusMessage = new MiddleElidedLabel;
+    m_statusMessage->setObjectName(QStringLiteral("StatusMessage"));
     m_statusMessage->setTextFormat(Qt::PlainText);
     statusBar()->addWidget(m_statusPanel);
     statusBar()->addWidget(m_statusMessage, 1);
@@ -491,13 +548,21 @@ void TVantraMainForm::createPanels()
     connect(m_view, &TDiagramView::elementSelected, this, &TVantraMainForm::onElementSelected);
     connect(m_view, &TDiagramView::selectionInfoCleared, this, &TVantraMainForm::ClearSelectionInfo);
     connect(m_view, &TDiagramView::diagramEdited, this, &TVantraMainForm::onDiagramEdited);
+    connect(m_view, &TDiagramView::elementsMoved, this, &TVantraMainForm::recordMove);
+    connect(m_view, &TDiagramView::zoomStepsAsked, this, &TVantraMainForm::zoomBySteps);
 
     m_diagramList = new QListWidget;
     m_panelDiagrams = titledListPanel(QStringLiteral("PanelDiagrams"), QStringLiteral("Diagrams"), m_diagramList,
                                       QStringLiteral("StringGridDiagrams"), info);
-    m_diagramList->setSelectionMode(QAbstractItemView::NoSelection);
+    m_diagramList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_diagramList->setToolTip(QStringLiteral("Diagrams in this project\nClick to show"));
     m_diagramList->viewport()->installEventFilter(this);
+    // Tab reaches the list; the arrows move through it, Enter shows the diagram.
+    m_diagramList->setFocusPolicy(Qt::StrongFocus);
+    connect(m_diagramList, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+        if (CurrentProject.Project && CurrentProject.Project->Count() > 0)
+            chooseDiagram(m_diagramList->row(item));
+    });
 
     m_splitterTop = new QSplitter(Qt::Horizontal);
     m_splitterTop->setObjectName(QStringLiteral("Splitter1"));
@@ -587,8 +652,9 @@ void TVantraMainForm::restoreWindowState()
         {QStringLiteral("MainWindowSplitTop"), m_splitterTop},
         {QStringLiteral("MainWindowSplitBottom"), m_splitterBottom}};
     for (const auto &[key, splitter] : splitters)
-        if (AppSettings->GetSettings(key, value))
-            splitter->restoreState(QByteArray::fromBase64(value.toLatin1()));
+        if (AppSettings->GetSettings(key, value) && splitter->restoreState(QByteArray::fromBase64(value.toLatin1()))
+            && splitter == m_splitterTopBottom)
+            m_splitPlaced = true;
 }
 
 void TVantraMainForm::saveWindowState()
@@ -624,7 +690,8 @@ void TVantraMainForm::setCaption()
 
 void TVantraMainForm::showStatusMessage(const QString &text)
 {
-    m_statusMessage->setText(text);
+    m_statusMessageText = text;
+    static_cast<MiddleElidedLabel *>(m_statusMessage)->setWholeText(text);
 }
 
 QString TVantraMainForm::statusText() const
@@ -634,7 +701,7 @@ QString TVantraMainForm::statusText() const
 
 QString TVantraMainForm::statusMessage() const
 {
-    return m_statusMessage->text();
+    return m_statusMessageText;
 }
 
 // Diagrams.
@@ -685,10 +752,14 @@ void TVantraMainForm::UpdateMenuStates()
     m_publishWeb->setEnabled(n > 0);
     m_btnSave->setEnabled(shown);
     m_btnToClipboard->setEnabled(shown);
-    m_previousDiagram->setEnabled(c > 0);
-    m_toolPreviousDiagram->setEnabled(c > 0);
-    m_nextDiagram->setEnabled(c < n - 1);
-    m_toolNextDiagram->setEnabled(c < n - 1);
+    // CurrentDiagram may lie outside the project shown (one without diagrams keeps it): the
+    // buttons follow the diagram that is shown.
+    const bool within = c >= 0 && c < n;
+    m_previousDiagram->setEnabled(within && c > 0);
+    m_toolPreviousDiagram->setEnabled(within && c > 0);
+    m_nextDiagram->setEnabled(within && c < n - 1);
+    m_toolNextDiagram->setEnabled(within && c < n - 1);
+    m_reload->setEnabled(CurrentProject.Loaded && !CurrentFileName.isEmpty());
     m_saveOptionsLocally->setChecked(KeepOptionsLocal);
     m_saveOptionsInProject->setChecked(KeepOptionsProject);
     m_showMeasures->setChecked(ShowMeasuresInGraph);
@@ -717,6 +788,11 @@ void TVantraMainForm::RefreshDiagramList()
         }
         m_diagramList->addItem(item);
     }
+    // The shown diagram is the list's current row, in view after any jump.
+    if (CurrentDiagram >= 0 && CurrentDiagram < n) {
+        m_diagramList->setCurrentRow(CurrentDiagram);
+        m_diagramList->scrollToItem(m_diagramList->item(CurrentDiagram));
+    }
 }
 
 void TVantraMainForm::chooseDiagram(int row)
@@ -730,7 +806,8 @@ void TVantraMainForm::chooseDiagram(int row)
 
 void TVantraMainForm::showPreviousDiagram()
 {
-    if (CurrentDiagram <= 0)
+    const int n = CurrentProject.Project ? CurrentProject.Project->Count() : 0;
+    if (CurrentDiagram <= 0 || CurrentDiagram >= n)
         return;
     m_view->removeDragGhost();
     chooseDiagram(CurrentDiagram - 1);
@@ -739,7 +816,7 @@ void TVantraMainForm::showPreviousDiagram()
 void TVantraMainForm::showNextDiagram()
 {
     const int n = CurrentProject.Project ? CurrentProject.Project->Count() : 0;
-    if (CurrentDiagram >= n - 1)
+    if (CurrentDiagram < 0 || CurrentDiagram >= n - 1)
         return;
     m_view->removeDragGhost();
     chooseDiagram(CurrentDiagram + 1);
@@ -794,6 +871,35 @@ void TVantraMainForm::onDiagramEdited()
     NoteProjectChange();
     AutoSaveIfDue();
     UpdateMenuStates();
+}
+
+void TVantraMainForm::recordMove(const QString &what, const std::vector<PositionChange> &changes)
+{
+    showStatusMessage(what);
+    QString text = what;
+    text.replace(0, 1, text.at(0).toLower()); // "Undo moved ..."
+    m_undoStack->push(new TMoveCommand(text, m_view->diagram(), changes, [this, what](TBarrierDiagram *diagram, bool undone) {
+        // The diagram whose elements moved is shown with the change, which counts as any other.
+        int index = -1;
+        for (int i = 0; CurrentProject.Project && i < CurrentProject.Project->Count() && index < 0; ++i)
+            if (CurrentProject.Project->GetDiagram(i) == diagram)
+                index = i;
+        if (index >= 0 && index != CurrentDiagram)
+            chooseDiagram(index);
+        else
+            ShowDiagram(CurrentDiagram);
+        onDiagramEdited();
+        showStatusMessage((undone ? QStringLiteral("Undone: ") : QStringLiteral("Redone: ")) + what);
+    }));
+}
+
+void TVantraMainForm::zoomBySteps(int steps)
+{
+    if (!m_view->diagram())
+        return;
+    const double zoom = ZoomStep(DiagramScale.PixelPerAbsUnit(), steps);
+    if (zoom != DiagramScale.PixelPerAbsUnit())
+        zoomTo(zoom);
 }
 
 void TVantraMainForm::RefreshAfterChange()
@@ -853,7 +959,7 @@ template<class Form> Form *TVantraMainForm::analysisForm(Form *&form)
         return form;
     form = new Form(this);
     connect(form, &TAnalysisForm::exportMessage, this, &TVantraMainForm::showStatusMessage);
-    connect(form, &TAnalysisForm::elementChosen, this, &TVantraMainForm::showFindHit);
+    connect(form, &TAnalysisForm::elementChosen, this, [this, form](const FindHit &hit) { showFindHit(hit, form); });
     return form;
 }
 
@@ -911,15 +1017,20 @@ QString TVantraMainForm::askOpenFileName(const QString &folder)
 
 void TVantraMainForm::OpenProject1Click(QAction *sender)
 {
-    m_view->beforeGraphRebuild();
-    m_view->setDiagram(nullptr);
-    m_view->hidePicture();
-    m_findPanel->forgetProject();
-    m_follower->follow(QString());
-    NewEmptyProject();
-    ClearSelectionInfo();
+    m_view->removeDragGhost();
     if (AppSettings)
         AppSettings->GetSettings(QStringLiteral("ProjectDirectory"), ProjectDirectory);
+    // Everything that points into the shown project goes before it.
+    const auto letGoOfProject = [this] {
+        m_view->beforeGraphRebuild();
+        m_view->setDiagram(nullptr);
+        m_view->hidePicture();
+        m_findPanel->forgetProject();
+        m_changes->forgetProject();
+        m_follower->follow(QString());
+        m_undoStack->clear();
+        ClearSelectionInfo();
+    };
 
     QString fileName;
     const int tag = sender ? sender->data().toInt() : 0;
@@ -931,20 +1042,30 @@ void TVantraMainForm::OpenProject1Click(QAction *sender)
     } else {
         fileName = askOpenFileName(ProjectDirectory);
         if (fileName.isEmpty()) {
-            // The shown project is gone already; say so at once rather than at the next activation.
+            // Cancelling the dialog discards the shown project; say so at once rather than at
+            // the next activation.
+            letGoOfProject();
+            NewEmptyProject();
             showEmptyProject();
             return;
         }
     }
+    const QString shownStatus = m_statusPanel->text();
     m_statusPanel->setText(QStringLiteral("Opening %1...").arg(QFileInfo(fileName).fileName()));
     m_statusPanel->repaint();
+    bool opened = false;
     try {
         BusyCursor busy;
-        OpenChosenFile(fileName); // the recent-file list follows through RecentFilesChanged
+        // The recent-file list follows through RecentFilesChanged.
+        opened = OpenChosenFile(fileName, letGoOfProject);
     } catch (const EVantrixError &error) {
-        // The project is the empty one again and the file is not in the recent list.
-        showEmptyProject();
+        // The shown project stays, and the file is not in the recent list.
+        m_statusPanel->setText(shownStatus);
         ShowErrorBox(error.message());
+        return;
+    }
+    if (!opened) {
+        m_statusPanel->setText(shownStatus); // it holds no project; its message was shown
         return;
     }
     setCaption();
@@ -978,8 +1099,11 @@ void TVantraMainForm::BuildRecentFilesMenu()
             items = m_fileMenu->actions();
         }
         QAction *item = items.at(m_fileMenuBaseCount + i);
-        // "&&" keeps an ampersand in a file name from becoming a mnemonic.
-        item->setText(QFileInfo(RecentFiles.at(i)).fileName().replace(QLatin1Char('&'), QStringLiteral("&&")));
+        // Numbered for a mnemonic: &1 to &9, then 1&0. "&&" keeps an ampersand in a file name
+        // from becoming one.
+        const QString number = i < 9 ? QStringLiteral("&%1").arg(i + 1) : QStringLiteral("1&0");
+        item->setText(number + QLatin1Char(' ')
+                      + QFileInfo(RecentFiles.at(i)).fileName().replace(QLatin1Char('&'), QStringLiteral("&&")));
         item->setToolTip(PlainToolTip(RecentFiles.at(i)));
         item->setObjectName(QStringLiteral("RecentFile") + QString::number(i));
     }
@@ -1227,7 +1351,9 @@ bool TVantraMainForm::eventFilter(QObject *watched, QEvent *event)
         const bool arrow = key->key() == Qt::Key_Left || key->key() == Qt::Key_Right ||
                            key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (arrow && widget && m_view && widget->window() == this && m_view->SelectedElement() &&
+        // In the diagrams list the arrows move through the list only.
+        const bool inList = widget && (widget == m_diagramList || m_diagramList->isAncestorOf(widget));
+        if (arrow && widget && !inList && m_view && widget->window() == this && m_view->SelectedElement() &&
             key->modifiers() == Qt::NoModifier) {
             const bool moved = m_view->nudgeSelected(key->key());
             // In the picture the arrows move the element only; elsewhere the control also gets them.
@@ -1244,6 +1370,16 @@ bool TVantraMainForm::eventFilter(QObject *watched, QEvent *event)
         chooseDiagram(row < 0 ? 0 : row);
         return true;
     }
+    if (!m_splitPlaced && watched == m_splitterTopBottom && event->type() == QEvent::Resize) {
+        // The diagram gets the larger share of a small screen; the bottom panel its design
+        // height where there is room for it.
+        const int height = static_cast<QResizeEvent *>(event)->size().height() - m_splitterTopBottom->handleWidth();
+        if (height > 0) {
+            m_splitPlaced = true;
+            const int bottom = std::min(304, height * 2 / 5);
+            m_splitterTopBottom->setSizes({height - bottom, bottom});
+        }
+    }
     if (m_zoomEdit && watched == m_zoomEdit && (event->type() == QEvent::FocusOut || event->type() == QEvent::Leave)) {
         // Only an edited value is applied, so passing the mouse over the field redraws nothing.
         if (m_zoomEdit->isModified())
@@ -1257,15 +1393,15 @@ bool TVantraMainForm::eventFilter(QObject *watched, QEvent *event)
 void TVantraMainForm::setUpFindAndReload()
 {
     m_findPanel = new TFindPanel(this);
-    connect(m_findPanel, &TFindPanel::hitChosen, this, &TVantraMainForm::showFindHit);
+    connect(m_findPanel, &TFindPanel::hitChosen, this, [this](const FindHit &hit) { showFindHit(hit, m_findPanel); });
     m_follower = new TFileFollower(this);
     connect(m_follower, &TFileFollower::changed, this, &TVantraMainForm::reloadChangedFile);
 
     const QList<QAction *> fileItems = m_fileMenu->actions();
-    m_exportAllPdf = addAction(nullptr, QStringLiteral("ExportAllPdf1"), QStringLiteral("Export All Diagrams to PDF..."));
+    m_exportAllPdf = addAction(nullptr, QStringLiteral("ExportAllPdf1"), QStringLiteral("Export All &Diagrams to PDF..."));
     m_fileMenu->insertAction(fileItems.value(fileItems.indexOf(m_printGraph) + 1), m_exportAllPdf);
     connect(m_exportAllPdf, &QAction::triggered, this, &TVantraMainForm::exportAllDiagramsToPdf);
-    m_publishWeb = addAction(nullptr, QStringLiteral("PublishWeb1"), QStringLiteral("Publish as Web Pages..."));
+    m_publishWeb = addAction(nullptr, QStringLiteral("PublishWeb1"), QStringLiteral("Publish as &Web Pages..."));
     m_fileMenu->insertAction(fileItems.value(fileItems.indexOf(m_printGraph) + 1), m_publishWeb);
     connect(m_publishWeb, &QAction::triggered, this, &TVantraMainForm::publishWebPages);
 
@@ -1284,7 +1420,7 @@ void TVantraMainForm::setUpFindAndReload()
     m_findPanel->addAction(item);
 
     view->addSeparator();
-    item = addAction(view, QStringLiteral("ReloadWhenFileChanges1"), QStringLiteral("Reload When File Changes"));
+    item = addAction(view, QStringLiteral("ReloadWhenFileChanges1"), QStringLiteral("&Reload When File Changes"));
     item->setCheckable(true);
     bool reload = true;
     QString value;
@@ -1310,7 +1446,7 @@ void TVantraMainForm::setUpFindAndReload()
     });
 }
 
-void TVantraMainForm::showFindHit(const FindHit &hit)
+void TVantraMainForm::showFindHit(const FindHit &hit, QWidget *asker)
 {
     TBarrierProject *project = CurrentProject.Project.get();
     if (!project || !hit.element)
@@ -1337,11 +1473,19 @@ void TVantraMainForm::showFindHit(const FindHit &hit)
         const FindKind ownerKind = dynamic_cast<TBarrier *>(hit.owner) ? FindKind::Barrier : FindKind::InitialCondition;
         element = GraphElementOfHit(*GraphElements, FindHit{hit.owner, nullptr, hit.diagram, ownerKind});
     }
+    QWidget *askingWindow = asker && asker->isVisible() ? asker->window() : nullptr;
+    if (askingWindow == this)
+        askingWindow = nullptr;
     if (!element) {
         m_view->ClearSelection();
         ClearSelectionInfo();
-    } else {
-        m_view->selectElement(element); // shows the element's page through elementSelected
+    } else if (!m_view->selectElement(element, askingWindow ? askingWindow->frameGeometry() : QRect())
+               && askingWindow && m_view->SelectedElement()) {
+        // (selectElement shows the element's page through elementSelected.) The asking window
+        // leaves no room beside it: it moves aside.
+        const QScreen *screen = askingWindow->screen();
+        const QRect room = screen ? screen->availableGeometry() : askingWindow->frameGeometry();
+        askingWindow->move(PlaceAside(askingWindow->frameGeometry(), m_view->screenRectOf(m_view->SelectedElement()), room));
     }
     if (besideOwner || !element)
         m_browser->DisplayInformation(hit.element);
@@ -1355,8 +1499,11 @@ void TVantraMainForm::reloadChangedFile()
     if (fileName.isEmpty() || !CurrentProject.Loaded)
         return;
     const TBarrierDiagram *shown = m_view->diagram();
+    const QString shownId = shown ? shown->ID() : QString();
     const QString shownName = shown ? shown->Name() : QString();
+    const int shownIndex = shown ? CurrentDiagram : -1;
     const QPoint scrolled(m_view->horizontalScrollBar()->value(), m_view->verticalScrollBar()->value());
+    const TDiagramView::HeldSelection selection = m_view->portableSelection();
     BusyCursor busy;
     const ReloadResult result = ReloadProjectFile(fileName, [this] {
         // Everything that points into the project goes before it.
@@ -1364,24 +1511,36 @@ void TVantraMainForm::reloadChangedFile()
         m_view->setDiagram(nullptr);
         m_view->hidePicture();
         m_findPanel->forgetProject();
+        m_changes->forgetProject();
+        m_undoStack->clear(); // its moves point into the project that goes
         ClearSelectionInfo();
     });
     if (result.loaded) {
         const TBarrierProject &project = *CurrentProject.Project;
-        for (int i = 0; i < project.Count() && !shownName.isEmpty(); ++i)
-            if (project.GetDiagram(i)->Name() == shownName) {
-                CurrentDiagram = i;
-                break;
-            }
+        // The diagram shown before: by its ID, else by its name (a file without IDs), else the
+        // one at its place in the list (renamed in a file without IDs).
+        int found = -1;
+        for (int i = 0; i < project.Count() && !shownId.isEmpty() && found < 0; ++i)
+            if (project.GetDiagram(i)->ID() == shownId)
+                found = i;
+        for (int i = 0; i < project.Count() && !shownName.isEmpty() && found < 0; ++i)
+            if (project.GetDiagram(i)->Name() == shownName)
+                found = i;
+        if (found < 0 && shownIndex >= 0 && project.Count() > 0)
+            found = std::min(shownIndex, project.Count() - 1);
+        const bool same = found >= 0;
+        if (same)
+            CurrentDiagram = found;
         setCaption();
         // Also the open analysis windows show the new project; nothing is due for an autosave.
         RefreshAfterChange();
         if (!m_view->diagram())
             m_statusPanel->setText(QStringLiteral("No Diagram Loaded"));
-        else if (m_view->diagram()->Name() == shownName) {
+        else if (same) {
             // As far as the new picture reaches.
             m_view->horizontalScrollBar()->setValue(scrolled.x());
             m_view->verticalScrollBar()->setValue(scrolled.y());
+            m_view->restorePortableSelection(selection);
         }
         m_findPanel->refresh();
     }

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -15,6 +16,7 @@ class QMenu;
 class QPrinter;
 class QPushButton;
 class QSplitter;
+class QUndoStack;
 class QToolButton;
 class QWidget;
 class TAbstractElement;
@@ -22,6 +24,7 @@ class TCustomTermsForm;
 class TDiagramView;
 class TElementBrowserFrame;
 class TFileFollower;
+class TChangesWindow;
 class TFindPanel;
 class TGraphElement;
 class TGenericSettings;
@@ -32,6 +35,7 @@ class TRiskEvaluationForm;
 class TRiskMatrixForm;
 class TSplash;
 struct FindHit;
+struct PositionChange;
 
 /// The viewer's main window: menus, tool bar, the diagram picture, the diagrams panel and the
 /// bottom panel with the information frame and the dependencies list.
@@ -79,12 +83,21 @@ public:
     /// File, "Publish as Web Pages...".
     void publishWebPages();
     /// Shows a hit of Find (or a row of an analysis table): its diagram, the element marked in the
-    /// middle of the view, its information page; for what shows in no diagram, its page only.
-    void showFindHit(const FindHit &hit);
-    /// The open file changed on disk: read it again, keeping the shown diagram (by name), the zoom
-    /// and the scroll position; the shown project stays when the file cannot be read now.
+    /// middle of the view, its information page; for what shows in no diagram, its page only. The
+    /// element goes into a part of the view that the asking window leaves free; where it leaves
+    /// none, that window moves aside.
+    void showFindHit(const FindHit &hit, QWidget *asker = nullptr);
+    /// The open file changed on disk (or File, Reload): read it again, keeping the shown diagram
+    /// (by ID, else by its place in the list), the zoom, the scroll position and the selection;
+    /// the shown project stays when the file cannot be read now.
     void reloadChangedFile();
+    /// Zoom in (positive) or out by that many of the usual zoom steps.
+    void zoomBySteps(int steps);
+    QUndoStack *undoStack() const { return m_undoStack; }
     TFindPanel *findPanel() const { return m_findPanel; }
+    /// "Compare With Revision...": the open project (the newer revision) against an older file.
+    void compareWithRevision();
+    TChangesWindow *changesWindow() const { return m_changes; }
     TFileFollower *fileFollower() const { return m_follower; }
 
     TDiagramView *diagramView() const { return m_view; }
@@ -113,6 +126,8 @@ public:
 protected:
     /// Dialog seams; tests answer them without showing a dialog. Empty means cancelled.
     virtual QString askOpenFileName(const QString &folder);
+    /// The older revision to compare the open project with; empty means cancelled.
+    virtual QString askRevisionFileName(const QString &folder);
     virtual QString askPictureFileName(const QString &folder, const QString &proposedName);
     virtual bool askPrinter(QPrinter &printer);
     virtual QString askPdfFileName(const QString &folder, const QString &proposedName);
@@ -131,6 +146,7 @@ private:
     void activated();
     void createMenus();
     void createFileMenu();
+    void createEditMenu();
     void createProjectMenu();
     void createViewMenu();
     void createAnalysisMenu();
@@ -153,11 +169,15 @@ private:
     bool clipboardPicture(QImage &picture);
     void showEmptyProject();
     void showStatusMessage(const QString &text);
+    /// A move of elements, for Edit, Undo; its words go to the status bar.
+    void recordMove(const QString &what, const std::vector<PositionChange> &changes);
     /// Where pictures are saved: "PictureDirectory", else the project's folder; the folder of a
     /// written file becomes "PictureDirectory".
     QString pictureFolder() const;
     void rememberPictureFolder(const QString &writtenFile);
     void setUpFindAndReload();
+    /// The comparison's menu items and its "Changes" window (comparewindow.cpp).
+    void setUpComparison();
     /// An analysis window, made at first use, its exports reported in the status bar.
     template<class Form> Form *analysisForm(Form *&form);
     void toggleViewSwitch(QAction *item, bool &option, const QString &key);
@@ -169,6 +189,8 @@ private:
     QLineEdit *m_zoomEdit = nullptr;
     QLabel *m_statusPanel = nullptr;
     QLabel *m_statusMessage = nullptr;
+    QString m_statusMessageText; // whole, where the label shows it elided
+    bool m_splitPlaced = false;  // the top and bottom panels got their first share
     TElementBrowserFrame *m_browser = nullptr;
     QWidget *m_panelDiagrams = nullptr;
     QWidget *m_panelBottom = nullptr;
@@ -186,8 +208,12 @@ private:
     QMenu *m_viewMenu = nullptr;
     // The menu and tool bar items whose state follows the project and the options.
     QAction *m_openProject = nullptr;
+    QAction *m_reload = nullptr;
+    QAction *m_undo = nullptr;
     QAction *m_printGraph = nullptr;
     QAction *m_exportAllPdf = nullptr;
+    QAction *m_compareWithRevision = nullptr;
+    QAction *m_endComparison = nullptr;
     QAction *m_publishWeb = nullptr;
     QAction *m_previousDiagram = nullptr;
     QAction *m_nextDiagram = nullptr;
@@ -206,6 +232,7 @@ private:
     bool m_activating = false;
     TSplash *m_splash = nullptr;
     TFindPanel *m_findPanel = nullptr;
+    TChangesWindow *m_changes = nullptr;
     TFileFollower *m_follower = nullptr;
     TOptionsForm *m_optionsForm = nullptr;
     TCustomTermsForm *m_customTermsForm = nullptr;
@@ -215,4 +242,5 @@ private:
     TRiskMatrixForm *m_riskMatrixForm = nullptr;
     TRiskEvaluationForm *m_riskEvaluationForm = nullptr;
     TReportForm *m_reportForm = nullptr;
+    QUndoStack *m_undoStack = nullptr;
 };

@@ -259,11 +259,18 @@ void InstallOpenedProject(TOpenedProject opened, const QString &fileName)
     }
 }
 
-void OpenChosenFile(const QString &fileName)
+bool OpenChosenFile(const QString &fileName, const std::function<void()> &beforeReplace)
 {
+    // Read first: a file that fails must not cost the user the project on screen.
+    TOpenedProject opened = LoadProjectFile(fileName);
+    if (!opened.Loaded)
+        return false;
+    if (beforeReplace)
+        beforeReplace();
     CurrentFileName = fileName;
-    OpenProjectFile(fileName);
+    InstallOpenedProject(std::move(opened), fileName);
     AddRecentFile(fileName);
+    return true;
 }
 
 void LoadRecentFiles()

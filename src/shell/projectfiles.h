@@ -46,9 +46,12 @@ void OpenProjectFile(const QString &fileName);
 /// then the options as OpenProjectWithOptions applies them, the name, CurrentDiagram and the rest.
 void InstallOpenedProject(TOpenedProject opened, const QString &fileName);
 
-/// The Open command once a file is chosen: CurrentFileName := file, OpenProjectFile, then
-/// AddRecentFile (skipped when the open throws).
-void OpenChosenFile(const QString &fileName);
+/// The Open command once a file is chosen. The file is read while the open project stays; only
+/// when it reads as a project does it replace that one (beforeReplace first lets go of everything
+/// that points into it), become CurrentFileName and go on the recent list. Throws when the file
+/// cannot be read; false when it holds no project (its message was shown). Either way the open
+/// project, CurrentFileName and the recent list stay as they were.
+bool OpenChosenFile(const QString &fileName, const std::function<void()> &beforeReplace = {});
 
 /// RecentFiles from the "RecentFile0".."RecentFile9" entries of AppSettings, gaps closed.
 void LoadRecentFiles();

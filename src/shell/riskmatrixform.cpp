@@ -55,6 +55,8 @@ TRiskMatrixForm::TRiskMatrixForm(QWidget *parent) : TAnalysisForm(parent)
     resize(660, 424);
 
     grid()->setObjectName(QStringLiteral("StringGridRiskMatrix"));
+    // The matrix keeps its design widths; only its severity columns fit their names (below).
+    grid()->setFitsColumns(false);
     grid()->setContextMenuPolicy(Qt::CustomContextMenu);
 
     m_popup = new QMenu(this);

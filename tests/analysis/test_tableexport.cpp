@@ -327,4 +327,7 @@ TEST(TableExport, ProposedNameJoinsProjectAndWorksheet)
     EXPECT_EQ(ProposedExportFileName(S("Plant"), S("Risk Matrix")), S("Plant - Risk Matrix.xlsx"));
     EXPECT_EQ(ProposedExportFileName(S("a/b"), S("c\nd")), S("a_b - c_d.xlsx"));
     EXPECT_EQ(ProposedExportFileName(S(".hidden"), S("List Report")), S("_hidden - List Report.xlsx"));
+    // The project file's ending is not part of the name.
+    EXPECT_EQ(ProposedExportFileName(S("plant.vtlx"), S("Risk Evaluation")), S("plant - Risk Evaluation.xlsx"));
+    EXPECT_EQ(ProposedExportFileName(S("unit 2.rev3.xml"), S("List Report")), S("unit 2.rev3 - List Report.xlsx"));
 }

@@ -317,7 +317,7 @@ TEST(PublishFromViewer, FileMenuPublishesAndOpensTheIndex)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     auto *item = window.findChild<QAction *>(QStringLiteral("PublishWeb1"));
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->text(), S("Publish as Web Pages..."));
+    EXPECT_EQ(item->text(), S("Publish as &Web Pages..."));
     EXPECT_FALSE(item->isEnabled()); // no project yet
     // In the File menu, after the whole project as one PDF.
     QMenu *file = nullptr;

@@ -68,6 +68,20 @@ inline QStringList HeadingTexts(const QAbstractItemModel &model)
     return texts;
 }
 
+/// Every heading and every line of every cell shows whole in its column: nothing is cut.
+inline void ExpectEveryTextFitsItsColumn(const TAnalysisTableView &grid)
+{
+    const QAbstractItemModel &model = *grid.model();
+    const QFontMetrics header(grid.horizontalHeader()->font());
+    for (int column = 0; column < model.columnCount(); ++column) {
+        const QString heading = model.headerData(column, Qt::Horizontal).toString();
+        EXPECT_LT(header.horizontalAdvance(heading), grid.columnWidth(column)) << heading.toStdString();
+        for (int row = 0; row < model.rowCount(); ++row)
+            for (const QString &line : model.index(row, column).data().toString().split(QLatin1Char('\n')))
+                EXPECT_LT(grid.fontMetrics().horizontalAdvance(line), grid.columnWidth(column)) << line.toStdString();
+    }
+}
+
 /// The colour a cell is filled with, as the model gives it.
 inline QColor CellFill(const QAbstractItemModel &model, int row, int column)
 {

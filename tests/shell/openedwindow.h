@@ -15,9 +15,11 @@ public:
     QString openAnswer;
     QString pdfAnswer; // empty: the save dialog is cancelled
     QString proposedPdf;
+    QString revisionAnswer; // empty: the comparison's file dialog is cancelled
 
 protected:
     QString askOpenFileName(const QString &) override { return openAnswer; }
+    QString askRevisionFileName(const QString &) override { return revisionAnswer; }
     QString askPdfFileName(const QString &, const QString &proposed) override
     {
         proposedPdf = proposed;

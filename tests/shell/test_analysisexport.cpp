@@ -113,7 +113,7 @@ TEST_F(AnalysisExportTest, EachWindowWritesItsWorkbookWhereTheUserSaysAndRemembe
 
         clickExport(*form);
         EXPECT_EQ(*script.askedFolder, QFileInfo(project).absolutePath());
-        EXPECT_EQ(*script.proposedName, S("plant.vtlx - ") + S(window.worksheet) + S(".xlsx"));
+        EXPECT_EQ(*script.proposedName, S("plant - ") + S(window.worksheet) + S(".xlsx"));
         ASSERT_TRUE(QFileInfo(fileName).isFile());
         EXPECT_TRUE(ReadWholeFile(fileName).startsWith("PK\x03\x04")); // a zip package
         EXPECT_EQ(*script.opened, QStringList{fileName});

@@ -410,6 +410,87 @@ TEST_F(DiagramViewTest, TheWheelScrollsAndLeavesTheZoom)
     }
 }
 
+TEST_F(DiagramViewTest, CtrlWithTheWheelAsksForZoomStepsAndScrollsNothing)
+{
+    struct Case
+    {
+        std::vector<int> deltas; // wheel turns, in eighths of a degree
+        std::vector<int> asked;  // the zoom steps asked for
+    };
+    const Case cases[] = {
+        {{120}, {1}}, {{-120}, {-1}}, {{240}, {2}}, {{60, 60}, {1}}, {{60, -60, -120}, {-1}}, {{0}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.deltas.size() << " turns, first " << c.deltas.front());
+        showDiagram(2, kReactor, QSize(600, 400));
+        QScrollBar *down = m_view->verticalScrollBar();
+        down->setValue(down->maximum() / 2);
+        const int y = down->value();
+        QSignalSpy zooms(m_view.get(), &TDiagramView::zoomStepsAsked);
+        for (int delta : c.deltas) {
+            QWheelEvent wheel(QPointF(50, 50), m_view->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                              QPoint(0, delta), Qt::NoButton, kCtrl, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(m_view->viewport(), &wheel);
+        }
+        std::vector<int> asked;
+        for (const QList<QVariant> &signal : zooms)
+            asked.push_back(signal.at(0).toInt());
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(down->value(), y);
+        m_view.reset();
+    }
+}
+
+TEST(ZoomSteps, InAndOutGoToTheNextUsualStep)
+{
+    struct Case
+    {
+        double zoom;
+        int steps;
+        double expected;
+    };
+    const Case cases[] = {
+        {1, 1, 1.25},  {1, -1, 0.75},  {1.3, 1, 1.5}, {1.3, -1, 1.25}, {2, 2, 4},     {8, 1, 8},
+        {0.1, -1, 0.1}, {0.33, 1, 0.5}, {0.333, -1, 0.25}, {12, -1, 8}, {0.05, 1, 0.1}, {1, 0, 1},
+    };
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(ZoomStep(c.zoom, c.steps), c.expected) << c.zoom << " by " << c.steps;
+}
+
+TEST_F(DiagramViewTest, MovesAreAnnouncedWithTheirModelPositionsForUndo)
+{
+    showDiagram(1);
+    QTest::mouseClick(picture(), Qt::LeftButton, {}, centre(kHTT));
+    QSignalSpy moves(m_view.get(), &TDiagramView::elementsMoved);
+    TPosition *position = element(kHTT)->AbsPos();
+    ASSERT_TRUE(m_view->nudgeSelected(Qt::Key_Left));
+    ASSERT_EQ(moves.count(), 1);
+    EXPECT_EQ(moves.at(0).at(0).toString(), S("Moved \"%1\" to 279, 100").arg(S(kHTT)));
+    const auto changes = moves.at(0).at(1).value<std::vector<PositionChange>>();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].position, position);
+    EXPECT_EQ(changes[0].beforeNo, QPoint(280, 100));
+    EXPECT_EQ(changes[0].afterNo, QPoint(279, 100));
+
+    // The command puts the points back and forth, and says which diagram to show.
+    std::vector<TBarrierDiagram *> shown;
+    TMoveCommand command(S("move"), m_diagram, changes, [&](TBarrierDiagram *diagram, bool undone) {
+        shown.push_back(diagram);
+        EXPECT_EQ(undone, shown.size() == 1);
+    });
+    command.redo(); // as the stack does when the command is pushed: the move is made already
+    EXPECT_TRUE(shown.empty());
+    command.undo();
+    EXPECT_EQ(position->Pos(), QPoint(280, 100));
+    command.redo();
+    EXPECT_EQ(position->Pos(), QPoint(279, 100));
+    EXPECT_EQ(shown, (std::vector<TBarrierDiagram *>{m_diagram, m_diagram}));
+
+    // A key that moves nothing announces nothing.
+    EXPECT_FALSE(m_view->nudgeSelected(Qt::Key_A));
+    EXPECT_EQ(moves.count(), 1);
+}
+
 TEST_F(DiagramViewTest, DependencyRowsDrawLinesBetweenBarriersSharingCommonElements)
 {
     showDiagram(1);
@@ -462,7 +543,7 @@ TEST_F(DiagramViewTest, DependencyRowsDrawLinesBetweenBarriersSharingCommonEleme
     EXPECT_EQ(m_view->windowPicture(), marked);
 }
 
-TEST_F(DiagramViewTest, TheSelectionSurvivesARebuildOfTheSameDiagramAtTheSameZoom)
+TEST_F(DiagramViewTest, TheSelectionSurvivesARebuildOfTheSameDiagramAtAnyZoom)
 {
     enum Change { SameAgain, OtherZoom, OtherDiagram };
     struct Case
@@ -475,7 +556,7 @@ TEST_F(DiagramViewTest, TheSelectionSurvivesARebuildOfTheSameDiagramAtTheSameZoo
     const Case cases[] = {
         {"same diagram, same zoom", SameAgain, false, true},
         {"same diagram, same zoom, group", SameAgain, true, true},
-        {"another zoom", OtherZoom, false, false},
+        {"another zoom", OtherZoom, false, true},
         {"another diagram", OtherDiagram, true, false},
     };
     for (const Case &c : cases) {
@@ -516,8 +597,10 @@ TEST_F(DiagramViewTest, TheSelectionSurvivesARebuildOfTheSameDiagramAtTheSameZoo
             EXPECT_NE(element(kHTT), before) << "an element of the new graph";
             EXPECT_EQ(ring(*element(kHTT)), 'r');
             outlined.push_back(element(kHTT));
-            EXPECT_TRUE(m_view->nudgeSelected(Qt::Key_Right));
-            EXPECT_EQ(element(kHTT)->AbsPos()->Pos(), QPoint(281, 100));
+            for (int press = 0; press < 2; ++press)
+                EXPECT_TRUE(m_view->nudgeSelected(Qt::Key_Right));
+            // Two pixels are two units at 100 %, one at 200 %.
+            EXPECT_EQ(element(kHTT)->AbsPos()->Pos(), QPoint(c.change == OtherZoom ? 281 : 282, 100));
         }
         EXPECT_EQ(changedElsewhere(outlined), 0);
         m_view.reset();

@@ -5,6 +5,7 @@
 #include "model/operations.h"
 #include "model/project.h"
 #include "settings/settingsstore.h"
+#include "graphics/finder.h"
 #include "shell/diagramview.h"
 #include "shell/filefollower.h"
 #include "shell/mainwindow.h"
@@ -22,6 +23,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -258,9 +260,13 @@ TEST_F(FileFollowerTest, TheSwitchTurnsFollowingOffAndIsKept)
     follower->settle();
     EXPECT_EQ(CurrentProject.Project.get(), shown);
 
-    // On again, it follows the file from its state now: only a later change is read.
+    // On again, the change made meanwhile is read at once.
     item->trigger();
     EXPECT_TRUE(follower->watchedPaths().contains(project));
+    EXPECT_NE(CurrentProject.Project.get(), shown);
+    EXPECT_EQ(CurrentProject.Project->Count(), 3);
+    // And it follows on from there: a later change is read, nothing without one.
+    shown = CurrentProject.Project.get();
     follower->settle();
     EXPECT_EQ(CurrentProject.Project.get(), shown);
     writeInPlace(ReadWholeFile(TestDataPath(S("shell/find_project.vtlx"))));
@@ -269,12 +275,113 @@ TEST_F(FileFollowerTest, TheSwitchTurnsFollowingOffAndIsKept)
     EXPECT_NE(CurrentProject.Project.get(), shown);
     EXPECT_EQ(CurrentProject.Project->Count(), 2);
 
+    // Off and on again with no change in between reads nothing.
+    item->trigger();
+    shown = CurrentProject.Project.get();
+    item->trigger();
+    EXPECT_EQ(CurrentProject.Project.get(), shown);
+
     // The next window (the next run) starts with the switch as it was left.
     item->trigger();
     window.reset();
     AnsweredMainForm later;
     EXPECT_FALSE(later.action(S("ReloadWhenFileChanges1"))->isChecked());
     EXPECT_FALSE(later.fileFollower()->isEnabled());
+}
+
+TEST_F(FileFollowerTest, TheShownDiagramRenamedIsKeptWithZoomScrollAndSelection)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray (*edit)(QByteArray);
+        int shownAfter; // the index of the renamed "Pump house"
+    };
+    const Case cases[] = {
+        {"found by its ID",
+         [](QByteArray text) {
+             text.replace("<BarrierDiagram Name=\"Pump house\"",
+                          "<BarrierDiagram Name=\"Added first\" ID=\"D9\"/>\n\t\t<BarrierDiagram Name=\"Pump hall\"");
+             return text;
+         },
+         2},
+        {"without IDs: found at its place in the list",
+         [](QByteArray text) {
+             text.replace(" ID=\"D1\"", "").replace(" ID=\"D2\"", "");
+             text.replace("<BarrierDiagram Name=\"Pump house\"", "<BarrierDiagram Name=\"Pump hall\"");
+             return text;
+         },
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeInPlace(ReadWholeFile(TestDataPath(S("shell/find_project.vtlx"))));
+        window->action(S("Reload1"))->trigger();
+        window->action(S("N1001"))->trigger();
+        window->action(S("PreviousDiagram1"))->trigger();
+        lookAtPumpHouse();
+        const QPoint before = scrolled();
+        TGraphElement *far = nullptr;
+        GraphElements->forEachElement([&](TGraphElement *element) {
+            if (element->Name() == S("Far corner"))
+                far = element;
+        });
+        ASSERT_NE(far, nullptr);
+        window->showFindHit(FindHit{far->ObjectElement(), nullptr, CurrentDiagram, FindKind::InitialCondition});
+        ASSERT_EQ(view()->SelectedElement(), far);
+        const QPoint marked = scrolled();
+        ASSERT_NE(marked, before);
+
+        writeInPlace(c.edit(ReadWholeFile(TestDataPath(S("shell/find_project.vtlx")))));
+        follower->settle();
+
+        EXPECT_TRUE(window->statusMessage().startsWith(S("Reloaded watched.vtlx")));
+        EXPECT_EQ(CurrentDiagram, c.shownAfter);
+        ASSERT_NE(view()->diagram(), nullptr);
+        EXPECT_EQ(view()->diagram()->Name(), S("Pump hall"));
+        EXPECT_EQ(window->statusText(), S("Current Diagram: Pump hall"));
+        EXPECT_EQ(window->zoomEdit()->text(), S("200"));
+        EXPECT_EQ(scrolled(), marked);
+        ASSERT_NE(view()->SelectedElement(), nullptr);
+        EXPECT_EQ(view()->SelectedElement()->Name(), S("Far corner"));
+        EXPECT_NE(view()->SelectedElement()->ObjectElement(), far->ObjectElement()) << "of the project read anew";
+    }
+}
+
+TEST_F(FileFollowerTest, F5ReadsTheFileAgainWhetherOrNotItIsFollowed)
+{
+    QAction *reload = window->action(S("Reload1"));
+    ASSERT_NE(reload, nullptr);
+    EXPECT_EQ(reload->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_TRUE(reload->isEnabled());
+    window->action(S("ReloadWhenFileChanges1"))->trigger(); // off
+    const TBarrierProject *shown = CurrentProject.Project.get();
+    writeInPlace(editedProject());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    EXPECT_NE(CurrentProject.Project.get(), shown);
+    EXPECT_EQ(CurrentProject.Project->Count(), 3);
+    EXPECT_EQ(window->statusMessage(), S("Reloaded watched.vtlx (changed on disk)"));
+}
+
+TEST_F(FileFollowerTest, AStatusLineTooLongForTheBarKeepsTheFileNameAndTheReason)
+{
+    window->resize(700, 500);
+    QCoreApplication::processEvents();
+    writeInPlace("<BarrierProject><Diagrams><BarrierDiagram Name=\"cut off");
+    follower->settle();
+    const QString whole = window->statusMessage();
+    ASSERT_TRUE(whole.startsWith(S("Not reloaded: watched.vtlx"))) << whole.toStdString();
+    const QLabel *line = window->findChild<QLabel *>(S("StatusMessage"));
+    ASSERT_NE(line, nullptr);
+    const QString shown = line->text();
+    ASSERT_LT(shown.size(), whole.size()) << "the bar is too narrow for all of it";
+    EXPECT_TRUE(shown.contains(QChar(0x2026)));
+    EXPECT_TRUE(shown.startsWith(S("Not reloaded: watched"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(whole.right(8))) << shown.toStdString();
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(shown), line->contentsRect().width());
+    EXPECT_EQ(line->toolTip().isEmpty(), false);
 }
 
 } // namespace

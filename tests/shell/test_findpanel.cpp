@@ -9,6 +9,7 @@
 #include "settings/settingsstore.h"
 #include "shell/diagramview.h"
 #include "shell/findpanel.h"
+#include "shell/jumpplacement.h"
 #include "shell/mainwindow.h"
 #include "shell/projectfiles.h"
 #include "support/messages.h"
@@ -109,10 +110,14 @@ TEST_F(FindPanelTest, EnterShowsTheHitInTheMiddleMarkedWithItsPage)
     // The red outline stands around it.
     const auto [cornerA, cornerB] = movingOutlineCorners();
     EXPECT_TRUE(QRect(cornerA, cornerB).normalized().contains(element->CanvasPos()));
-    // In the middle of the view.
+    // In the middle of the part of the view that the panel leaves free.
     const TDiagramView *view = window->diagramView();
-    const QPoint middle(view->horizontalScrollBar()->value() + view->viewport()->width() / 2,
-                        view->verticalScrollBar()->value() + view->viewport()->height() / 2);
+    const QRect shown(view->viewport()->mapToGlobal(QPoint(0, 0)), view->viewport()->size());
+    const QRect free = UncoveredPartOf(shown, panel->frameGeometry(), QSize(element->ElWidth(), element->ElHeight()))
+                           .value_or(shown)
+                           .translated(-shown.topLeft());
+    const QPoint middle(view->horizontalScrollBar()->value() + free.center().x(),
+                        view->verticalScrollBar()->value() + free.center().y());
     EXPECT_LE((middle - element->CanvasPos()).manhattanLength(), 2)
         << middle.x() << "," << middle.y() << " vs " << element->CanvasPos().x() << "," << element->CanvasPos().y();
     EXPECT_TRUE(QString::fromUtf8(ReadWholeFile(InformationPageFileName())).contains(S("Far corner")));
@@ -186,13 +191,14 @@ TEST_F(FindPanelTest, OpeningAnotherProjectSearchesItInstead)
     EXPECT_EQ(panel->hits(), finder.Find(S("e")));
     EXPECT_EQ(rows().size(), int(panel->hits().size()));
 
-    // A file that cannot be opened leaves nothing to find.
+    // A file that cannot be opened leaves the open project to find in.
+    const std::vector<FindHit> before = panel->hits();
     window->openAnswer = folder + S("/missing.vtlx");
     const MessageRecorder messages;
     window->OpenProject1Click(nullptr);
-    EXPECT_TRUE(panel->hits().empty());
+    EXPECT_EQ(panel->hits(), before);
     type(S("pump"));
-    EXPECT_TRUE(panel->hits().empty());
+    EXPECT_EQ(panel->hits(), finder.Find(S("pump")));
 }
 
 TEST_F(FindPanelTest, ExportAllDiagramsToOnePdf)

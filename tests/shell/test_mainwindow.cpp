@@ -30,6 +30,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QSplitter>
+#include <QWheelEvent>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
@@ -39,6 +44,8 @@
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -159,7 +166,7 @@ TEST_F(MainWindowTest, OpeningShowsTheFirstDiagramAndTheList)
     EXPECT_FALSE(window->diagramView()->windowPicture().isNull());
     EXPECT_EQ(RecentFiles.value(0), m_project);
     EXPECT_TRUE(window->action(S("RecentFile0")) != nullptr);
-    EXPECT_EQ(window->action(S("RecentFile0"))->text(), S("plant.vtlx"));
+    EXPECT_EQ(window->action(S("RecentFile0"))->text(), S("&1 plant.vtlx"));
 }
 
 TEST_F(MainWindowTest, SwitchingDiagramsFromTheListAndTheMenu)
@@ -341,21 +348,57 @@ TEST_F(MainWindowTest, PrintsVectorsFittedAcrossOrUprightWithAFileBesideTheProje
     }
 }
 
-TEST_F(MainWindowTest, ABrokenFileLeavesAnUsableEmptyWindow)
+TEST_F(MainWindowTest, AFileThatFailsToOpenKeepsTheOpenProject)
 {
     open(m_project);
+    window->showNextDiagram();
+    const QStringList rows = diagramRows();
+    const TBarrierDiagram *shown = window->diagramView()->diagram();
+    ASSERT_NE(shown, nullptr);
     const QString broken = brokenProject();
     MessageRecorder messages;
     open(broken);
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.requests().at(0).kind, MessageKind::Error);
     EXPECT_TRUE(messages.texts().at(0).contains(S("broken.vtlx")));
-    EXPECT_EQ(diagramRows(), QStringList{S("(No Diagram)")});
-    EXPECT_TRUE(window->diagramView()->diagram() == nullptr);
+    EXPECT_EQ(diagramRows(), rows);
+    EXPECT_EQ(window->diagramView()->diagram(), shown);
+    EXPECT_EQ(CurrentDiagram, 1);
+    EXPECT_EQ(window->statusText(), S("Current Diagram: ") + shown->Name());
+    EXPECT_EQ(window->windowTitle(), S("Vantrix - plant.vtlx"));
     EXPECT_NE(RecentFiles.value(0), broken);
-    // The window goes on working.
-    open(m_project);
-    EXPECT_EQ(diagramRows().size(), 3);
+    EXPECT_TRUE(window->action(S("PreviousDiagram1"))->isEnabled());
+    EXPECT_TRUE(window->action(S("NextDiagarm1"))->isEnabled());
+    // The window goes on working with it.
+    window->showNextDiagram();
+    EXPECT_EQ(CurrentDiagram, 2);
+}
+
+TEST_F(MainWindowTest, PreviousAndNextFollowTheDiagramShown)
+{
+    struct Case
+    {
+        const char *what;
+        int shownBefore;           // in the example, before the project without diagrams opens
+        bool previous, next;       // enabled afterwards
+    };
+    const Case cases[] = {{"the last was shown", 2, false, false}, {"the middle was shown", 1, false, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        open(m_project);
+        while (CurrentDiagram < c.shownBefore)
+            window->showNextDiagram();
+        open(TestDataPath(S("shell/projectfiles_nodiagrams.vtlx")));
+        ASSERT_EQ(CurrentProject.Project->Count(), 0);
+        EXPECT_EQ(window->action(S("PreviousDiagram1"))->isEnabled(), c.previous);
+        EXPECT_EQ(window->action(S("ToolButton6"))->isEnabled(), c.previous);
+        EXPECT_EQ(window->action(S("NextDiagarm1"))->isEnabled(), c.next);
+        EXPECT_EQ(window->action(S("ToolButton7"))->isEnabled(), c.next);
+        // And the commands behind them do nothing.
+        window->showPreviousDiagram();
+        window->showNextDiagram();
+        EXPECT_EQ(window->diagramView()->diagram(), nullptr);
+    }
 }
 
 TEST_F(MainWindowTest, CancellingTheOpenDialogDiscardsTheShownProject)
@@ -461,13 +504,13 @@ TEST_F(MainWindowTest, RecentFileItemsOpenTheirEntry)
     EXPECT_EQ(window->windowTitle(), S("Vantrix - second.vtlx"));
     QAction *older = window->action(S("RecentFile1"));
     ASSERT_NE(older, nullptr);
-    EXPECT_EQ(older->text(), S("plant.vtlx"));
+    EXPECT_EQ(older->text(), S("&2 plant.vtlx"));
     window->openAnswer = S("/must/not/be/asked");
     older->trigger();
     EXPECT_EQ(window->windowTitle(), S("Vantrix - plant.vtlx"));
     EXPECT_EQ(RecentFiles.value(0), m_project);
-    EXPECT_EQ(window->action(S("RecentFile0"))->text(), S("plant.vtlx"));
-    EXPECT_EQ(window->action(S("RecentFile1"))->text(), S("second.vtlx"));
+    EXPECT_EQ(window->action(S("RecentFile0"))->text(), S("&1 plant.vtlx"));
+    EXPECT_EQ(window->action(S("RecentFile1"))->text(), S("&2 second.vtlx"));
 }
 
 TEST_F(MainWindowTest, EveryZoomOfTheMenuIsShownAndExportsSayWhatToDoWhenTooLarge)
@@ -654,8 +697,7 @@ TEST_F(MainWindowTest, NothingShownNothingExported)
     EXPECT_TRUE(copy->isEnabled());
     EXPECT_TRUE(window->action(S("PrintGraph1"))->isEnabled());
 
-    MessageRecorder messages;
-    open(brokenProject());
+    open(QString()); // cancelling the open dialog discards the shown project
     ASSERT_EQ(diagramRows(), QStringList{S("(No Diagram)")});
     EXPECT_FALSE(save->isEnabled());
     EXPECT_FALSE(copy->isEnabled());
@@ -790,6 +832,208 @@ TEST_F(MainWindowTest, WindowTitlesAreExactlyTheCaption)
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     open(m_project);
     EXPECT_EQ(window->windowTitle(), S("Vantrix - plant.vtlx"));
+}
+
+} // namespace
+
+namespace {
+
+/// Shows the window at a size where the example's pictures scroll, active for shortcuts.
+void ShowActive(ScriptedMainForm &window)
+{
+    window.resize(1000, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
+TEST_F(MainWindowTest, ArrowMovesSaySoAndCtrlZTakesThemBackOneAtATime)
+{
+    ShowActive(*window);
+    open(m_project);
+    TDiagramView *view = window->diagramView();
+    TGraphElement *element = GraphElements->GetBarrier(0);
+    const QString name = element->Name();
+    QTest::mouseClick(view->widget(), Qt::LeftButton, {}, element->CanvasPos());
+    ASSERT_EQ(view->SelectedElement(), element);
+    TPosition *position = element->AbsPos();
+    const QPoint start = position->Pos();
+    QAction *undo = window->action(S("Undo1"));
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->shortcut(), QKeySequence(QKeySequence::Undo));
+    EXPECT_FALSE(undo->isEnabled());
+
+    for (int press = 1; press <= 3; ++press) {
+        QTest::keyClick(view->widget(), Qt::Key_Left);
+        EXPECT_EQ(position->Pos(), start - QPoint(press, 0));
+    }
+    EXPECT_FALSE(ChangesSaved);
+    EXPECT_EQ(window->statusMessage(), S("Moved \"%1\" to %2, %3").arg(name).arg(start.x() - 3).arg(start.y()));
+    EXPECT_TRUE(undo->isEnabled());
+
+    // One step at a time, each marking the project changed again.
+    for (int step = 1; step <= 3; ++step) {
+        ChangesSaved = true;
+        QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(position->Pos(), start - QPoint(3 - step, 0)) << step;
+        EXPECT_FALSE(ChangesSaved);
+        EXPECT_TRUE(window->statusMessage().startsWith(S("Undone: Moved \"%1\"").arg(name)));
+    }
+    EXPECT_FALSE(undo->isEnabled());
+    // The picture shows the element where it is now, still marked.
+    ASSERT_NE(view->SelectedElement(), nullptr);
+    EXPECT_EQ(view->SelectedElement()->AbsPos(), position);
+    EXPECT_EQ(view->SelectedElement()->CanvasPos(), (start - DiagramScale.Origin()) * DiagramScale.PixelPerAbsUnit());
+
+    // A drag is taken back too.
+    TGraphElement *marked = view->SelectedElement();
+    const QPoint from = marked->CanvasPos();
+    QTest::mousePress(view->widget(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(view->widget(), from + QPoint(10 * step, 0));
+    QTest::mouseRelease(view->widget(), Qt::LeftButton, {}, from + QPoint(40, 0));
+    ASSERT_NE(position->Pos(), start);
+    EXPECT_EQ(window->statusMessage(), S("Moved \"%1\"").arg(name));
+    undo->trigger();
+    EXPECT_EQ(position->Pos(), start);
+
+    // Another project: nothing of the last one to take back.
+    QTest::keyClick(view->widget(), Qt::Key_Right);
+    EXPECT_TRUE(undo->isEnabled());
+    open(m_project);
+    EXPECT_FALSE(undo->isEnabled());
+}
+
+TEST_F(MainWindowTest, TabReachesTheDiagramsListWhoseArrowsAndEnterShowADiagram)
+{
+    ShowActive(*window);
+    open(m_project);
+    QListWidget *list = window->diagramList();
+    window->diagramView()->setFocus();
+    for (int tab = 0; tab < 30 && window->focusWidget() != list; ++tab)
+        QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(window->focusWidget(), list);
+    EXPECT_EQ(list->currentRow(), 0);
+
+    // An element is marked: in the list the arrows move through the list, not the element.
+    TGraphElement *element = GraphElements->GetBarrier(0);
+    const QPoint start = element->AbsPos()->Pos();
+    QTest::mouseClick(window->diagramView()->widget(), Qt::LeftButton, {}, element->CanvasPos());
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(CurrentDiagram, 0);
+    EXPECT_EQ(element->AbsPos()->Pos(), start);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(CurrentDiagram, 1);
+    EXPECT_EQ(window->statusText(), S("Current Diagram: ") + CurrentProject.Project->GetDiagram(1)->Name());
+    EXPECT_EQ(list->currentRow(), 1);
+}
+
+TEST_F(MainWindowTest, CtrlPlusAndMinusAndTheWheelZoomInStepsKeepingTheMarkedElementInView)
+{
+    ShowActive(*window);
+    open(m_project);
+    TDiagramView *view = window->diagramView();
+    // The element farthest right and down: zooming about the middle would push it out of view.
+    TGraphElement *far = nullptr;
+    GraphElements->forEachElement([&](TGraphElement *element) {
+        if (element->AbsPos() && (!far || element->CanvasPos().x() + element->CanvasPos().y()
+                                              > far->CanvasPos().x() + far->CanvasPos().y()))
+            far = element;
+    });
+    ASSERT_NE(far, nullptr);
+    view->selectElement(far);
+    const QString name = far->Name();
+    const auto markedInView = [&] {
+        TGraphElement *marked = view->SelectedElement();
+        EXPECT_NE(marked, nullptr);
+        if (!marked)
+            return;
+        EXPECT_EQ(marked->Name(), name);
+        const QRect shown(view->viewport()->mapToGlobal(QPoint(0, 0)), view->viewport()->size());
+        const QRect box = view->screenRectOf(marked);
+        EXPECT_TRUE(shown.contains(box)) << box.x() << "," << box.y() << " " << box.width() << "x" << box.height()
+                                         << " in " << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+                                         << shown.height() << " centre " << marked->CanvasPos().x() << ","
+                                         << marked->CanvasPos().y() << " picture " << view->pictureSize().width() << "x"
+                                         << view->pictureSize().height() << " at " << view->widget()->pos().x() << ","
+                                         << view->widget()->pos().y() << " name " << marked->Name().toStdString();
+    };
+    struct Step
+    {
+        QKeyCombination key;  // or the wheel when empty
+        int wheel;
+        int percent;
+    };
+    const Step steps[] = {
+        {Qt::CTRL | Qt::Key_Plus, 0, 125}, {Qt::CTRL | Qt::Key_Plus, 0, 150}, {Qt::CTRL | Qt::Key_Equal, 0, 200},
+        {{}, 240, 400},                     {Qt::CTRL | Qt::Key_Minus, 0, 300}, {{}, -120, 200},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.percent);
+        if (step.wheel == 0) {
+            QTest::keyClick(window.get(), step.key.key(), step.key.keyboardModifiers());
+        } else {
+            QWheelEvent wheel(QPointF(50, 50), view->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                              QPoint(0, step.wheel), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view->viewport(), &wheel);
+        }
+        EXPECT_EQ(window->zoomEdit()->text(), QString::number(step.percent));
+        EXPECT_DOUBLE_EQ(DiagramScale.PixelPerAbsUnit(), step.percent / 100.0);
+        markedInView();
+    }
+}
+
+TEST_F(MainWindowTest, EveryMenuItemHasItsOwnMnemonic)
+{
+    open(m_project);
+    const std::function<void(QMenu *)> check = [&](QMenu *menu) {
+        SCOPED_TRACE(menu->title().toStdString());
+        QSet<QString> keys;
+        for (QAction *item : menu->actions()) {
+            if (item->isSeparator() || !item->isVisible())
+                continue;
+            const QString key = QKeySequence::mnemonic(item->text()).toString();
+            EXPECT_FALSE(key.isEmpty()) << item->text().toStdString();
+            EXPECT_FALSE(keys.contains(key)) << item->text().toStdString() << " shares " << key.toStdString();
+            keys.insert(key);
+            if (item->menu())
+                check(item->menu());
+        }
+    };
+    int menus = 0;
+    for (QAction *top : window->menuBar()->actions())
+        if (top->menu() && top->isVisible()) {
+            ++menus;
+            check(top->menu());
+        }
+    EXPECT_GE(menus, 6);
+    // The recent files too, numbered.
+    EXPECT_EQ(window->action(S("RecentFile0"))->text(), S("&1 plant.vtlx"));
+}
+
+TEST_F(MainWindowTest, OnASmallScreenTheDiagramGetsTheLargerShareOfTheHeight)
+{
+    // 1366 x 768 less a panel and a title bar.
+    window->resize(1366, 700);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QSplitter *split = window->findChild<QSplitter *>(S("SplitterTopBottom"));
+    ASSERT_NE(split, nullptr);
+    const QList<int> sizes = split->sizes();
+    ASSERT_EQ(sizes.size(), 2);
+    EXPECT_GE(sizes[0], 0.55 * (sizes[0] + sizes[1])) << sizes[0] << " of " << sizes[0] + sizes[1];
+    EXPECT_GE(window->diagramView()->height(), 0.55 * split->height());
+    // Where there is room the bottom panel keeps its design height.
+    ScriptedMainForm tall;
+    tall.resize(1000, 1000);
+    tall.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tall));
+    EXPECT_EQ(tall.findChild<QSplitter *>(S("SplitterTopBottom"))->sizes().value(1), 304);
 }
 
 } // namespace

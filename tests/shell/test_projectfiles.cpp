@@ -166,25 +166,43 @@ TEST_F(ProjectFilesTest, OpeningAProjectWithoutDiagramsKeepsCurrentDiagram)
     EXPECT_EQ(CurrentDiagram, 2);
 }
 
-TEST_F(ProjectFilesTest, AFileThatCannotBeReadThrowsAndLeavesTheEmptyProject)
+TEST_F(ProjectFilesTest, AFileThatFailsToOpenKeepsTheOpenProject)
 {
-    const QString files[] = {TestDataPath(S("shell/projectfiles_truncated.vtlx")),
-                             TestDataPath(S("shell/projectfiles_missing.vtlx"))};
-    for (const QString &file : files) {
-        SCOPED_TRACE(file.toStdString());
-        OpenChosenFile(PlantPath());
+    const QString notAProject = MakeTempFolder(S("projectfiles")) + S("/settings.xml");
+    {
+        QFile file(notAProject);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("<VantraSettings/>");
+    }
+    struct Case
+    {
+        QString file;
+        bool throws; // else: read, but no project in it
+    };
+    const Case cases[] = {{TestDataPath(S("shell/projectfiles_truncated.vtlx")), true},
+                          {TestDataPath(S("shell/projectfiles_missing.vtlx")), true},
+                          {notAProject, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        ASSERT_TRUE(OpenChosenFile(PlantPath()));
+        const TBarrierProject *open = CurrentProject.Project.get();
         CurrentDiagram = 1;
-        GraphElements = std::make_unique<TGraphElements>(CurrentProject.Project->GetDiagram(1));
+        bool replaced = false;
+        const MessageRecorder messages;
 
-        EXPECT_THROW(OpenChosenFile(file), EVantrixError);
+        if (c.throws)
+            EXPECT_THROW(OpenChosenFile(c.file, [&] { replaced = true; }), EVantrixError);
+        else
+            EXPECT_FALSE(OpenChosenFile(c.file, [&] { replaced = true; }));
 
-        EXPECT_FALSE(GraphElements);
-        ASSERT_TRUE(CurrentProject.Project);
-        EXPECT_EQ(CurrentProject.Project->Name(), S("No Project"));
-        EXPECT_EQ(CurrentProject.Project->Count(), 0);
+        EXPECT_FALSE(replaced) << "nothing that points into the open project is let go";
+        EXPECT_EQ(CurrentProject.Project.get(), open);
+        EXPECT_EQ(CurrentProject.Project->Name(), S("plant.vtlx"));
+        EXPECT_TRUE(CurrentProject.Loaded);
         EXPECT_EQ(CurrentDiagram, 1);
+        EXPECT_EQ(CurrentFileName, PlantPath());
         EXPECT_EQ(RecentFiles, QStringList{PlantPath()}) << "a file that failed is not remembered";
-        EXPECT_FALSE(ProjectOptions) << "the stores of the released project must go with it";
+        EXPECT_TRUE(ProjectOptions && ProjectTerms) << "the open project keeps its stores";
     }
 }
 

@@ -71,9 +71,11 @@ TEST_F(ReportFormTest, TheMenuOpensTheWindowWithTheKindsAndTheFirstKindsHeadings
     EXPECT_EQ(HeadingTexts(grid), (QStringList{S("Barrier"), S("Barrier Diagram"), S("Generic Barrier"),
                                                S("Barrier Type"), S("PFD"), S("Description")}));
     expectEmptied(*form);
+    // The design widths, or wider where a heading needs it ("Description" does not fit 64).
     for (int column = 0; column < 5; ++column)
         EXPECT_EQ(form->grid()->columnWidth(column), 129);
-    EXPECT_EQ(form->grid()->columnWidth(5), 64);
+    EXPECT_GT(form->grid()->columnWidth(5), 64);
+    ExpectEveryTextFitsItsColumn(*form->grid());
 }
 
 TEST_F(ReportFormTest, WriteInTableListsEveryElementOfEachKind)
@@ -145,8 +147,11 @@ TEST_F(ReportFormTest, CellsShowAllTheirLinesAndWhatIsCutInATip)
     ASSERT_EQ(names.count(QLatin1Char('\n')), 3);
     EXPECT_GE(grid.rowHeight(0), 4 * grid.fontMetrics().lineSpacing());
     EXPECT_LT(grid.rowHeight(1), 2 * grid.fontMetrics().lineSpacing()); // one line each
-    EXPECT_EQ(grid.toolTipFor(barriers), names);
+    EXPECT_EQ(grid.toolTipFor(barriers), QString()); // the column fits its longest line
     EXPECT_EQ(grid.toolTipFor(grid.model()->index(0, 4)), QString()); // "Maintenance" fits
+    // Narrowed by the user, the column cuts the names: the tip shows them all.
+    grid.setColumnWidth(2, 40);
+    EXPECT_EQ(grid.toolTipFor(barriers), names);
     // Widened by the user, the column shows all of it and needs no tip.
     grid.setColumnWidth(2, 1000);
     EXPECT_EQ(grid.toolTipFor(barriers), QString());
@@ -165,6 +170,7 @@ TEST_F(ReportFormTest, NamesHoldingMarkupAreShownAsTheyAre)
         if (grid.model()->index(row, 0).data().toString() == markup)
             found = grid.model()->index(row, 0);
     ASSERT_TRUE(found.isValid());
+    grid.setColumnWidth(0, 30); // too narrow for the name: it shows in the tip
     const QString tip = grid.toolTipFor(found);
     ASSERT_FALSE(tip.isEmpty());
     EXPECT_FALSE(tip.contains(S("<h1")));

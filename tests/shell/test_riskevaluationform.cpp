@@ -73,6 +73,21 @@ TEST_F(RiskEvaluationFormTest, TheMenuOpensEitherEvaluationAboveTheMainWindowWit
     }
 }
 
+TEST_F(RiskEvaluationFormTest, EveryHeadingAndTextShowsWholeAndAWidthTheUserGaveStays)
+{
+    TRiskEvaluationForm *form = open("ConsequenceRisk1");
+    TAnalysisTableView &grid = *form->grid();
+    ASSERT_EQ(grid.model()->index(0, 3).data().toString(), EventQuantText[evqFreqYear]);
+    ExpectEveryTextFitsItsColumn(grid);
+
+    // A column the user sized keeps its width when the table is filled again.
+    grid.horizontalHeader()->resizeSection(0, 60);
+    form = open("CriticalEventRisk1");
+    EXPECT_EQ(grid.columnWidth(0), 60);
+    grid.horizontalHeader()->resizeSection(0, 400);
+    ExpectEveryTextFitsItsColumn(grid);
+}
+
 TEST_F(RiskEvaluationFormTest, ComingBackFromTheMainWindowShowsTheUnitsAndTermsInForce)
 {
     window.show();

@@ -8,6 +8,7 @@
 #include "settings/settingsstore.h"
 #include "shell/analysistablemodel.h"
 #include "shell/diagramview.h"
+#include "shell/findpanel.h"
 #include "shell/mainwindow.h"
 #include "shell/projectfiles.h"
 #include "shell/reportform.h"
@@ -16,11 +17,18 @@
 #include "openedwindow.h"
 #include "testsupport.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QListWidget>
+#include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -139,6 +147,90 @@ TEST(TableRowHit, RowsOfTheSameNamesAreToldApartByTheirPlace)
     EXPECT_FALSE(HitOfTableRow(*opened.Project, {S("Gone"), S("Twin"), {FindKind::Barrier}}).has_value());
     EXPECT_FALSE(HitOfTableRow(*opened.Project, {S("Check"), S("Twin"), {FindKind::Gate}}).has_value());
     EXPECT_FALSE(TableRowElementAt(barriers, 3, 0, 1, {FindKind::Barrier}).has_value());
+}
+
+TEST_F(TableJumpTest, TheElementShowsBesideTheAskingWindowWhichMovesAsideWhenItLeavesNoRoom)
+{
+    // A screen-sized main window, so that a window over all of its view still has room to go.
+    const QRect screen = window->screen()->availableGeometry();
+    window->setGeometry(screen.adjusted(0, 0, -screen.width() / 8, -screen.height() / 8));
+    QCoreApplication::processEvents();
+    TDiagramView *view = window->diagramView();
+    const auto viewOnScreen = [view] { return QRect(view->viewport()->mapToGlobal(QPoint(0, 0)), view->viewport()->size()); };
+
+    TRiskEvaluationForm &table = *window->riskEvaluationForm();
+    table.ShowEvaluation(coConsequence);
+    TFindPanel &find = *window->findPanel();
+    window->action(S("Find1"))->trigger();
+    const auto jumpFromTable = [&] { doubleClickRow(table, 0); };
+    const auto jumpFromFind = [&] {
+        find.textField()->clear();
+        QTest::keyClicks(find.textField(), S("Fire in pump house"));
+        QTest::keyClick(find.textField(), Qt::Key_Return);
+    };
+    struct Case
+    {
+        const char *what;
+        QWidget *asker;
+        std::function<void()> jump;
+        bool wholeView; // the asker lies over all of the view, else over its middle and right
+    };
+    const Case cases[] = {
+        {"table over the right", &table, jumpFromTable, false},
+        {"table over all", &table, jumpFromTable, true},
+        {"find over the right", &find, jumpFromFind, false},
+        {"find over all", &find, jumpFromFind, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        window->action(S("PreviousDiagram1"))->trigger(); // the jump goes to the other diagram
+        const QRect shown = viewOnScreen();
+        const QRect over = c.wholeView ? shown.adjusted(-10, -10, 10, 10)
+                                       : QRect(shown.left() + shown.width() / 3, shown.top() - 10,
+                                               shown.width() * 2 / 3 + 10, shown.height() + 20);
+        for (QWidget *other : {static_cast<QWidget *>(&table), static_cast<QWidget *>(&find)})
+            if (other != c.asker)
+                other->hide();
+        c.asker->show();
+        c.asker->setGeometry(over);
+        QCoreApplication::processEvents();
+        const QRect placed = c.asker->frameGeometry();
+        ASSERT_TRUE(placed.contains(c.wholeView ? shown : QRect(over.topLeft(), shown.bottomRight()) & shown));
+
+        c.jump();
+
+        TGraphElement *element = view->SelectedElement();
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(element->ObjectElement()->Name(), S("Fire in pump house"));
+        const QRect box = view->screenRectOf(element);
+        EXPECT_TRUE(viewOnScreen().contains(box)) << "in view";
+        EXPECT_FALSE(c.asker->frameGeometry().intersects(box)) << "not under the window that asked";
+        EXPECT_EQ(c.asker->frameGeometry() != placed, c.wholeView) << "it moved only where it left no room";
+        if (!c.wholeView)
+            EXPECT_GE(box.left(), shown.left()) << "in the part left free";
+        // For a look at it: VANTRIX_SCREENSHOTS names a folder.
+        const QString folder = qEnvironmentVariable("VANTRIX_SCREENSHOTS");
+        if (!folder.isEmpty()) {
+            QTest::qWait(200);
+            window->screen()->grabWindow(0).save(
+                QStringLiteral("%1/jump_%2.png").arg(folder, QString::fromLatin1(c.what).replace(QLatin1Char(' '), QLatin1Char('_'))));
+        }
+        c.asker->hide();
+    }
+}
+
+TEST_F(TableJumpTest, AfterAJumpTheDiagramsListShowsTheCurrentDiagram)
+{
+    // A list too short for its rows: the current diagram's row is scrolled into view.
+    window->diagramList()->setFixedHeight(window->diagramList()->sizeHintForRow(0) + 4);
+    TRiskEvaluationForm &table = *window->riskEvaluationForm();
+    table.ShowEvaluation(coConsequence);
+    doubleClickRow(table, 0);
+    ASSERT_EQ(CurrentDiagram, 1);
+    QListWidget *list = window->diagramList();
+    EXPECT_EQ(list->currentRow(), 1);
+    const QRect row = list->visualItemRect(list->item(1));
+    EXPECT_TRUE(list->viewport()->rect().intersects(row)) << "row 1 at " << row.y();
 }
 
 } // namespace
