@@ -361,7 +361,7 @@ void TChangesWindow::showOldDiagram(const RevisionChange &change)
 void TVantraMainForm::setUpComparison()
 {
     m_changes = new TChangesWindow(this);
-    connect(m_changes, &TChangesWindow::hitChosen, this, &TVantraMainForm::showFindHit);
+    connect(m_changes, &TChangesWindow::hitChosen, this, [this](const FindHit &hit) { showFindHit(hit, m_changes); });
     connect(m_changes, &TChangesWindow::marksChanged, this, [this] {
         RefreshAfterChange();
         UpdateMenuStates();

@@ -75,7 +75,7 @@ TEST(FileWriting, ContentsWrittenPieceByPieceArriveWholeOrNotAtAll)
     }
     EXPECT_EQ(error, reasonOf(EFBIG));
     EXPECT_THROW(WriteFileAtomically(file,
-                                     [](const FileChunkWriter &write) {
+                                     [](const FileChunkWriter &write) -> bool {
                                          write("begun", 5);
                                          throw std::runtime_error("the producer failed");
                                      }),
