@@ -371,10 +371,10 @@ void TVantraMainForm::setUpComparison()
     // After the exports of the whole project.
     QAction *before = fileItems.value(fileItems.indexOf(m_publishWeb ? m_publishWeb : m_exportAllPdf) + 1);
     m_compareWithRevision =
-        addAction(nullptr, QStringLiteral("CompareWithRevision1"), QStringLiteral("Compare With &Revision..."));
+        addAction(nullptr, QStringLiteral("CompareWithRevision1"), QStringLiteral("&Compare With Revision..."));
     m_fileMenu->insertAction(before, m_compareWithRevision);
     connect(m_compareWithRevision, &QAction::triggered, this, &TVantraMainForm::compareWithRevision);
-    m_endComparison = addAction(nullptr, QStringLiteral("EndComparison1"), QStringLiteral("End Comparison"));
+    m_endComparison = addAction(nullptr, QStringLiteral("EndComparison1"), QStringLiteral("E&nd Comparison"));
     m_fileMenu->insertAction(before, m_endComparison);
     m_endComparison->setEnabled(false);
     connect(m_endComparison, &QAction::triggered, m_changes, &TChangesWindow::endComparison);

@@ -174,26 +174,18 @@ TEST_F(ProjectFilesTest, AFileThatFailsToOpenKeepsTheOpenProject)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("<VantraSettings/>");
     }
-    struct Case
-    {
-        QString file;
-        bool throws; // else: read, but no project in it
-    };
-    const Case cases[] = {{TestDataPath(S("shell/projectfiles_truncated.vtlx")), true},
-                          {TestDataPath(S("shell/projectfiles_missing.vtlx")), true},
-                          {notAProject, false}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.file.toStdString());
+    // Truncated, missing, and read but holding no project: each is an error naming the file.
+    const QString files[] = {TestDataPath(S("shell/projectfiles_truncated.vtlx")),
+                             TestDataPath(S("shell/projectfiles_missing.vtlx")), notAProject};
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
         ASSERT_TRUE(OpenChosenFile(PlantPath()));
         const TBarrierProject *open = CurrentProject.Project.get();
         CurrentDiagram = 1;
         bool replaced = false;
         const MessageRecorder messages;
 
-        if (c.throws)
-            EXPECT_THROW(OpenChosenFile(c.file, [&] { replaced = true; }), EVantrixError);
-        else
-            EXPECT_FALSE(OpenChosenFile(c.file, [&] { replaced = true; }));
+        EXPECT_THROW(OpenChosenFile(file, [&] { replaced = true; }), EVantrixError);
 
         EXPECT_FALSE(replaced) << "nothing that points into the open project is let go";
         EXPECT_EQ(CurrentProject.Project.get(), open);
