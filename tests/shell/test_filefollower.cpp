@@ -344,7 +344,11 @@ TEST_F(FileFollowerTest, TheShownDiagramRenamedIsKeptWithZoomScrollAndSelection)
         EXPECT_EQ(scrolled(), marked);
         ASSERT_NE(view()->SelectedElement(), nullptr);
         EXPECT_EQ(view()->SelectedElement()->Name(), S("Far corner"));
-        EXPECT_NE(view()->SelectedElement()->ObjectElement(), far->ObjectElement()) << "of the project read anew";
+        // Of the project read anew: an element of the graph drawn now (the old one is gone, and its
+        // address may well be taken again, so it is not compared).
+        bool ofTheNewGraph = false;
+        GraphElements->forEachElement([&](TGraphElement *element) { ofTheNewGraph |= element == view()->SelectedElement(); });
+        EXPECT_TRUE(ofTheNewGraph);
     }
 }
 
