@@ -138,7 +138,7 @@ public:
     }
 
     /// Every file of the publication, written through write; false when progress asked to stop.
-    bool build(const std::function<void(const PageFile &)> &write, const PublishProgress &progress,
+    bool build(const std::function<void(const PageFile &)> &write, const ProgressCallback &progress,
                const QString &folder);
 
 private:
@@ -558,7 +558,7 @@ QByteArray Publisher::styleSheet()
     return css;
 }
 
-bool Publisher::build(const std::function<void(const PageFile &)> &write, const PublishProgress &progress,
+bool Publisher::build(const std::function<void(const PageFile &)> &write, const ProgressCallback &progress,
                       const QString &folder)
 {
     m_projectTitle = m_project.Name().isEmpty() ? QFileInfo(m_options.projectFile).fileName() : m_project.Name();
@@ -598,7 +598,7 @@ bool Publisher::build(const std::function<void(const PageFile &)> &write, const 
 
     const int total = m_project.Count() + int(m_tables.size()) + 1;
     int done = 0;
-    const auto step = [&] { return !progress || progress(++done, total); };
+    const auto step = [&] { return !progress || progress(ProgressStep{++done, total, {}}); };
     for (int i = 0; i < m_project.Count(); ++i) {
         write({m_pageFiles[size_t(i)], diagramPage(i)});
         const QByteArray png = thumbnail(*m_project.GetDiagram(i), m_thumbSizes[size_t(i)]);
@@ -664,7 +664,7 @@ QString refusalReason(const QString &target, const QString &projectFile)
 } // namespace
 
 PublishResult PublishProject(TBarrierProject &project, const QString &folder, const PublishOptions &options,
-                             const PublishProgress &progress)
+                             const ProgressCallback &progress)
 {
     const QString target = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     const QString refusal = refusalReason(target, options.projectFile);

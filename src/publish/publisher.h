@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/progress.h"
+
 #include <QLatin1String>
 #include <QString>
 #include <functional>
@@ -23,13 +25,10 @@ struct PublishOptions
     bool descriptions = false;
 };
 
-/// Called after each step with the steps done and their total; false stops the work.
-using PublishProgress = std::function<bool(int done, int total)>;
-
 enum class PublishResult { Done, Cancelled };
 
 /// Writes the pages into a new folder beside folder and renames it into place when complete, so
 /// folder is the whole new publication or as it was. An existing folder is replaced only when it
 /// holds the marker of an earlier publication. Throws EFileError (nothing changed) when it cannot.
 PublishResult PublishProject(TBarrierProject &project, const QString &folder, const PublishOptions &options,
-                             const PublishProgress &progress = {});
+                             const ProgressCallback &progress = {});

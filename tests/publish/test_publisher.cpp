@@ -339,10 +339,10 @@ TEST(Publisher, RefusesAFolderThatHoldsTheProjectAndStopsWhenAsked)
     const QString other = parent + QStringLiteral("/other");
     int calls = 0;
     EXPECT_EQ(PublishProject(*opened.Project, other, options,
-                             [&](int done, int total) {
+                             [&](const ProgressStep &step) {
                                  ++calls;
-                                 EXPECT_EQ(done, 1);
-                                 EXPECT_GT(total, 2);
+                                 EXPECT_EQ(step.Done, 1);
+                                 EXPECT_GT(step.Total, 2);
                                  return false;
                              }),
               PublishResult::Cancelled);
