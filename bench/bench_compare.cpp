@@ -9,7 +9,7 @@
 #include "model/projectfile.h"
 #include "options/options.h"
 #include "support/messages.h"
-#include "projectgenerator.h"
+#include "benchproject.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -30,25 +30,6 @@ struct Revisions
     QString newFile;
     double bytes = 0;
 };
-
-double wallSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double cpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-double peakRssBytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) * 1024.0;
-}
 
 QTemporaryDir &folder()
 {

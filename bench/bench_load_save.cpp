@@ -60,25 +60,6 @@ struct Timing
 Timing gBareSave;
 int gMessages = 0;
 
-double peakRssBytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) * 1024.0; // kilobytes on Linux
-}
-
-double wallSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double cpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
 /// Runs body once per iteration, timing only body (not prepare); the mean per iteration.
 Timing timedLoop(benchmark::State &state, const std::function<void()> &body,
                  const std::function<void()> &prepare = {})
